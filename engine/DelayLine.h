@@ -1,0 +1,16 @@
+#pragma once
+
+#include <vector>
+
+// Circular history of the mono-summed input, shared by all voices.
+struct DelayLine
+{
+    std::vector<float> buffer;
+    int size = 1;
+    int writeIndex = 0;
+
+    float readInterpolated (float position) const noexcept;
+
+    // Reads d samples behind the write index.
+    float readDelayed (float delaySamples) const noexcept;
+};

@@ -1,0 +1,51 @@
+#include "engine/GrainPitchShifter.h"
+
+#include "engine/DspFunctions.h"
+#include "engine/SorvanelAudioProcessor.h"
+
+#include <cmath>
+
+GrainPitchShifter::GrainPitchShifter (const SorvanelAudioProcessor* owner, float grainLengthSamples,
+                                      float grainOffsetSamples) noexcept
+    : processor (owner), grainLength (grainLengthSamples), grainOffset (grainOffsetSamples)
+{
+}
+
+float GrainPitchShifter::read (VoiceDspState& state, float delaySamples, float cents, float extraCents) const noexcept
+{
+    return readPitchShifted (processor->delayLine, state, delaySamples, cents + extraCents, grainLength, grainOffset);
+}
+
+float grainBlend (float cents) noexcept
+{
+    const auto k = std::clamp ((std::abs (cents) - 0.1f) / 0.9f, 0.0f, 1.0f);
+    return k * k * (3.0f - 2.0f * k);
+}
+
+float readPitchShifted (const DelayLine& line, VoiceDspState& state, float delaySamples, float cents,
+                        float grainLength, float grainOffset) noexcept
+{
+    const auto plain = line.readDelayed (delaySamples);
+    const auto ratio = std::pow (2.0f, cents / 1200.0f);
+
+    if (! state.grainStarted)
+    {
+        state.grainPhase = 0.0f;
+        state.grainStarted = true;
+    }
+
+    const auto p1 = wrapPosition ((1.0f - ratio) + state.grainPhase, grainLength);
+    state.grainPhase = p1;
+    const auto p2 = wrapPosition (0.5f * grainLength + p1, grainLength);
+
+    const auto tapDelay = delaySamples + grainOffset;
+    const auto tap1 = line.readDelayed (tapDelay + p1);
+    const auto tap2 = line.readDelayed (tapDelay + p2);
+
+    const auto w1 = triangleWindow (p1, grainLength);
+    const auto w2 = triangleWindow (p2, grainLength);
+    const auto grain = (w1 * tap1 + w2 * tap2) / std::max (w1 + w2, 0.0001f);
+
+    const auto blend = grainBlend (cents);
+    return plain + blend * (grain - plain);
+}

@@ -1,0 +1,15 @@
+#include "engine/PluginInfo.h"
+
+PluginInfo createPluginInfo()
+{
+    PluginInfo info;
+    info.name = "Sorvanel";
+    info.version = "1.1.1";
+    info.makerFolder = "KelbrinAudio";
+    info.defaultHeightFraction = 0.67f;
+    info.aspectRatio = 1.56f;
+    info.menuBarHeightFraction = 0.1f;
+    info.minWidth = 600.0f;
+    info.maxWidth = 1760.0f;
+    return info;
+}

@@ -1,0 +1,328 @@
+#include "engine/SorvanelAudioProcessor.h"
+
+#include "engine/EngineTargets.h"
+#include "engine/ReferenceRenderer.h"
+
+#include <cmath>
+
+namespace
+{
+bool isOn (float value) noexcept { return value >= 0.5f; }
+
+bool isUsableSampleRate (double rate) noexcept { return std::isfinite (rate) && rate > 0.0; }
+} // namespace
+
+SorvanelAudioProcessor::SorvanelAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      parameterCache (parameters)
+{
+    for (int k = 0; k < engine::kNumCopies; ++k)
+        lfoPhaseOffsets[static_cast<size_t> (k)] = 0.13f + 0.18f * static_cast<float> (k);
+
+    // Sized now so a block that arrives before any preparation is safe.
+    prepareDelayLine();
+
+    forEachParameterID ([this] (const juce::String& id) { parameters.addParameterListener (id, this); });
+
+    pluginInfo = createPluginInfo();
+    presetStore.pluginInfo = pluginInfo;
+}
+
+SorvanelAudioProcessor::~SorvanelAudioProcessor()
+{
+    forEachParameterID ([this] (const juce::String& id) { parameters.removeParameterListener (id, this); });
+}
+
+void SorvanelAudioProcessor::forEachParameterID (const std::function<void (const juce::String&)>& fn) const
+{
+    for (const auto* id : kGlobalParameterIDs)
+        fn (id);
+    for (int k = 0; k < engine::kNumCopies; ++k)
+        for (const auto* field : kCopyFieldNames)
+            fn (makeVoiceParamID (field, k));
+}
+
+//==============================================================================
+const juce::String SorvanelAudioProcessor::getName() const { return "Sorvanel"; }
+void SorvanelAudioProcessor::releaseResources() {}
+double SorvanelAudioProcessor::getTailLengthSeconds() const { return engine::kTailSeconds; }
+bool SorvanelAudioProcessor::acceptsMidi() const { return false; }
+bool SorvanelAudioProcessor::producesMidi() const { return false; }
+bool SorvanelAudioProcessor::isMidiEffect() const { return false; }
+bool SorvanelAudioProcessor::hasEditor() const { return true; }
+int SorvanelAudioProcessor::getNumPrograms() { return 1; }
+int SorvanelAudioProcessor::getCurrentProgram() { return 0; }
+void SorvanelAudioProcessor::setCurrentProgram (int) {}
+const juce::String SorvanelAudioProcessor::getProgramName (int) { return {}; }
+void SorvanelAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+juce::AudioProcessorEditor* SorvanelAudioProcessor::createEditor()
+{
+    // Stand-in until the plug-in's own editor exists.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool SorvanelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+void SorvanelAudioProcessor::parameterChanged (const juce::String&, float)
+{
+    if (! suppressModifiedFlag.load())
+        currentPresetModified.store (true);
+}
+
+//==============================================================================
+juce::AudioProcessorValueTreeState::ParameterLayout SorvanelAudioProcessor::createParameterLayout()
+{
+    return buildParameterLayout();
+}
+
+float SorvanelAudioProcessor::readParameter (const juce::String& parameterID) const
+{
+    if (auto* value = parameters.getRawParameterValue (parameterID))
+        return value->load();
+    return 0.0f;
+}
+
+VoiceSettings SorvanelAudioProcessor::getVoiceSettings (int copyIndex) const noexcept
+{
+    VoiceSettings s;
+    if (static_cast<unsigned> (copyIndex) >= static_cast<unsigned> (engine::kNumCopies))
+        return s;
+
+    const auto& p = parameterCache;
+    s.active = isOn (p.copy (copyIndex, CopyField::active));
+    s.pan = p.copy (copyIndex, CopyField::pan);
+    s.distance = p.copy (copyIndex, CopyField::distance);
+    s.delay = p.copy (copyIndex, CopyField::delay);
+    s.note = static_cast<int> (std::round (p.copy (copyIndex, CopyField::note)));
+    s.pitch = p.copy (copyIndex, CopyField::pitch);
+    s.gain = p.copy (copyIndex, CopyField::gain);
+    s.hpf = p.copy (copyIndex, CopyField::hpf);
+    s.lpf = p.copy (copyIndex, CopyField::lpf);
+    s.mute = isOn (p.copy (copyIndex, CopyField::mute));
+    s.solo = isOn (p.copy (copyIndex, CopyField::solo));
+    return s;
+}
+
+int SorvanelAudioProcessor::countActiveCopies() const noexcept
+{
+    int count = 0;
+    for (int k = 0; k < engine::kNumCopies; ++k)
+        count += isOn (parameterCache.copy (k, CopyField::active)) ? 1 : 0;
+    return count;
+}
+
+bool SorvanelAudioProcessor::isAnySoloActive() const noexcept
+{
+    if (isMainSolo())
+        return true;
+    for (int k = 0; k < engine::kNumCopies; ++k)
+        if (isOn (parameterCache.copy (k, CopyField::solo)))
+            return true;
+    return false;
+}
+
+bool SorvanelAudioProcessor::isMainSolo() const noexcept { return isOn (parameterCache.global (GlobalParam::mainSolo)); }
+bool SorvanelAudioProcessor::isMainMuted() const noexcept { return isOn (parameterCache.global (GlobalParam::mainMute)); }
+bool SorvanelAudioProcessor::isPowerOn() const noexcept { return isOn (parameterCache.global (GlobalParam::power)); }
+
+bool SorvanelAudioProcessor::isMainAudible() const noexcept
+{
+    if (isMainMuted())
+        return false;
+    return ! isAnySoloActive() || isMainSolo();
+}
+
+bool SorvanelAudioProcessor::isCopyAudible (int copyIndex) const noexcept
+{
+    const auto s = getVoiceSettings (copyIndex);
+    if (! s.active || s.mute)
+        return false;
+    return ! isAnySoloActive() || s.solo;
+}
+
+//==============================================================================
+void SorvanelAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    // A host that reports no usable rate keeps the last good one.
+    if (isUsableSampleRate (sampleRate))
+        engineSampleRate = sampleRate;
+
+    const auto n30 = static_cast<int> (std::floor (engineSampleRate * engine::kRampSeconds));
+    const auto n20 = static_cast<int> (std::floor (engineSampleRate * engine::kGateRampSeconds));
+
+    for (size_t i = 0; i < globalSmoothers.size(); ++i)
+        globalSmoothers[i].reset (i == engine::gMainAudible ? n20 : n30);
+
+    for (size_t q = 0; q < copySmoothers.size(); ++q)
+        for (auto& smoother : copySmoothers[q])
+            smoother.reset ((q == engine::cActive || q == engine::cAudible) ? n20 : n30);
+
+    restartAfterBypass = false;
+    resetEngine();
+}
+
+void SorvanelAudioProcessor::prepareDelayLine()
+{
+    auto n = static_cast<int> (std::ceil (engineSampleRate * engine::kDelayLineSeconds));
+    if (n < 1)
+        n = 1;
+    delayLine.size = n;
+    delayLine.buffer.assign (static_cast<size_t> (n), 0.0f);
+    delayLine.writeIndex = 0;
+}
+
+void SorvanelAudioProcessor::resetEngine()
+{
+    prepareDelayLine();
+    resynchroniseEngine();
+}
+
+void SorvanelAudioProcessor::resynchroniseEngine() noexcept
+{
+    const auto targets = EngineTargets::read (parameterCache);
+
+    for (size_t i = 0; i < engine::kNumGlobalSmoothers; ++i)
+        if (i != engine::gPower)
+            globalSmoothers[i].setCurrentAndTargetValue (targets.global[i]);
+
+    // The processed signal fades in from the untouched input.
+    auto& power = globalSmoothers[engine::gPower];
+    power.setCurrentAndTargetValue (0.0f);
+    power.setTargetValue (targets.global[engine::gPower]);
+
+    mainState.clear();
+    for (auto& s : copyStates)
+        s.clear();
+
+    for (size_t q = 0; q < copySmoothers.size(); ++q)
+        for (size_t k = 0; k < engine::kNumCopies; ++k)
+            copySmoothers[q][k].setCurrentAndTargetValue (targets.copy[q][k]);
+}
+
+//==============================================================================
+void SorvanelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numChannels = buffer.getNumChannels();
+    const auto numIn = std::min (getTotalNumInputChannels(), numChannels);
+    const auto numOut = std::min (getTotalNumOutputChannels(), numChannels);
+
+    for (auto ch = numIn; ch < numOut; ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+
+    if (numIn <= 0 || numOut <= 0)
+        return;
+
+    if (restartAfterBypass)
+    {
+        restartAfterBypass = false;
+        std::fill (delayLine.buffer.begin(), delayLine.buffer.end(), 0.0f);
+        delayLine.writeIndex = 0;
+        resynchroniseEngine();
+    }
+
+    const auto targets = EngineTargets::read (parameterCache);
+    for (size_t i = 0; i < engine::kNumGlobalSmoothers; ++i)
+        globalSmoothers[i].setTargetValue (targets.global[i]);
+    for (size_t q = 0; q < copySmoothers.size(); ++q)
+        for (size_t k = 0; k < engine::kNumCopies; ++k)
+            copySmoothers[q][k].setTargetValue (targets.copy[q][k]);
+
+    ReferenceRenderer::render (*this, buffer, numIn, numOut);
+}
+
+void SorvanelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    restartAfterBypass = true;
+    juce::AudioProcessor::processBlockBypassed (buffer, midi);
+}
+
+//==============================================================================
+// Full state, presets and undo: the state subsystem fills these in.
+void SorvanelAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void SorvanelAudioProcessor::setStateInformation (const void*, int) {}
+juce::ValueTree SorvanelAudioProcessor::captureFullState() { return {}; }
+void SorvanelAudioProcessor::applyFullState (const juce::ValueTree&, bool) {}
+
+void SorvanelAudioProcessor::setParameterValue (const juce::String& parameterID, float plainValue)
+{
+    if (auto* parameter = parameters.getParameter (parameterID))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+float SorvanelAudioProcessor::getParameterValue (const juce::String& parameterID) const
+{
+    return readParameter (parameterID);
+}
+
+void SorvanelAudioProcessor::setCurrentPreset (const juce::String& name, bool isUser, bool modified)
+{
+    {
+        const juce::ScopedLock lock (presetStatusLock);
+        currentPresetName = name.isEmpty() ? juce::String ("Presets") : name;
+        currentPresetIsUser = isUser;
+    }
+    currentPresetModified.store (modified);
+}
+
+void SorvanelAudioProcessor::resetCurrentPreset() { setCurrentPreset ("Presets", false, false); }
+void SorvanelAudioProcessor::beginUndoTransaction (const juce::String&) {}
+void SorvanelAudioProcessor::endUndoTransaction() {}
+void SorvanelAudioProcessor::abandonUndoTransaction() {}
+bool SorvanelAudioProcessor::isCurrentStateEquivalentTo (const juce::ValueTree&) { return false; }
+bool SorvanelAudioProcessor::applyUndoSnapshot (const juce::ValueTree&) { return false; }
+
+juce::StringArray SorvanelAudioProcessor::getFactoryPresetNames() { return {}; }
+juce::StringArray SorvanelAudioProcessor::getUserPresetNames() { return {}; }
+void SorvanelAudioProcessor::loadFactoryPreset (const juce::String&) {}
+bool SorvanelAudioProcessor::saveUserPreset (const juce::String&) { return false; }
+bool SorvanelAudioProcessor::loadUserPreset (const juce::String&) { return false; }
+bool SorvanelAudioProcessor::deleteUserPreset (const juce::String&) { return false; }
+bool SorvanelAudioProcessor::renameUserPreset (const juce::String&, const juce::String&) { return false; }
+
+juce::String SorvanelAudioProcessor::getCurrentPresetName()
+{
+    const juce::ScopedLock lock (presetStatusLock);
+    return currentPresetName;
+}
+
+juce::String SorvanelAudioProcessor::getCurrentPresetDisplayName()
+{
+    const auto modified = currentPresetModified.load();
+    juce::String name;
+    {
+        const juce::ScopedLock lock (presetStatusLock);
+        name = currentPresetName;
+    }
+    if (name.isEmpty())
+        name = "Presets";
+    return modified ? name + " *" : name;
+}
+
+bool SorvanelAudioProcessor::isCurrentPresetUser()
+{
+    const juce::ScopedLock lock (presetStatusLock);
+    return currentPresetIsUser;
+}
+
+bool SorvanelAudioProcessor::canUndo() { return undoManager.canUndo(); }
+bool SorvanelAudioProcessor::canRedo() { return undoManager.canRedo(); }
+void SorvanelAudioProcessor::undo() {}
+void SorvanelAudioProcessor::redo() {}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new SorvanelAudioProcessor();
+}

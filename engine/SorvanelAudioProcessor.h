@@ -1,0 +1,143 @@
+#pragma once
+
+#include "engine/DelayLine.h"
+#include "engine/EngineConstants.h"
+#include "engine/ParameterCache.h"
+#include "engine/ParameterLayout.h"
+#include "engine/PluginInfo.h"
+#include "engine/VoiceDspState.h"
+#include "engine/VoiceSettings.h"
+#include "state/PresetStore.h"
+#include "state/PresettableProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+class SorvanelAudioProcessor : public juce::AudioProcessor,
+                               public PresettableProcessor,
+                               public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    SorvanelAudioProcessor();
+    ~SorvanelAudioProcessor() override;
+
+    //==========================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    //==========================================================================
+    // Parameters and the voice model.
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    float readParameter (const juce::String& parameterID) const;
+
+    VoiceSettings getVoiceSettings (int copyIndex) const noexcept;
+    int countActiveCopies() const noexcept;
+    bool isAnySoloActive() const noexcept;
+    bool isMainSolo() const noexcept;
+    bool isMainMuted() const noexcept;
+    bool isPowerOn() const noexcept;
+    bool isMainAudible() const noexcept;
+    bool isCopyAudible (int copyIndex) const noexcept;
+
+    //==========================================================================
+    // Engine preparation.
+    void resetEngine();
+    void prepareDelayLine();
+
+    //==========================================================================
+    // Full state, preset status and undo.
+    juce::ValueTree captureFullState();
+    void applyFullState (const juce::ValueTree& state, bool restorePresetStatus);
+    void setParameterValue (const juce::String& parameterID, float plainValue);
+    float getParameterValue (const juce::String& parameterID) const;
+    void setCurrentPreset (const juce::String& name, bool isUser, bool modified);
+    void resetCurrentPreset();
+    void beginUndoTransaction (const juce::String& name);
+    void endUndoTransaction();
+    void abandonUndoTransaction();
+    bool isCurrentStateEquivalentTo (const juce::ValueTree& state);
+    bool applyUndoSnapshot (const juce::ValueTree& state);
+
+    //==========================================================================
+    // PresettableProcessor
+    juce::StringArray getFactoryPresetNames() override;
+    juce::StringArray getUserPresetNames() override;
+    void loadFactoryPreset (const juce::String& name) override;
+    bool saveUserPreset (const juce::String& name) override;
+    bool loadUserPreset (const juce::String& name) override;
+    bool deleteUserPreset (const juce::String& name) override;
+    bool renameUserPreset (const juce::String& oldName, const juce::String& newName) override;
+    juce::String getCurrentPresetName() override;
+    juce::String getCurrentPresetDisplayName() override;
+    bool isCurrentPresetUser() override;
+    bool canUndo() override;
+    bool canRedo() override;
+    void undo() override;
+    void redo() override;
+
+    //==========================================================================
+    juce::AudioProcessorValueTreeState parameters;
+    ParameterCache parameterCache;
+
+    // Engine state: written only by preparation, reset and the block renderer.
+    double engineSampleRate = 44100.0;
+    DelayLine delayLine;
+    std::array<VoiceDspState, engine::kNumCopies> copyStates {};
+    VoiceDspState mainState;
+    std::array<LinearSmoother, engine::kNumGlobalSmoothers> globalSmoothers;
+    std::array<std::array<LinearSmoother, engine::kNumCopies>, engine::kNumCopySmoothers> copySmoothers;
+    std::array<float, engine::kNumCopies> lfoPhaseOffsets {};
+
+    // Editor size the editor remembers here; carried by the full state.
+    std::atomic<bool> savedWindowSizeSet { false };
+    std::atomic<float> savedWindowWidth { 500.0f };
+    std::atomic<float> savedWindowHeight { 500.0f };
+
+    PresetStore presetStore;
+    juce::UndoManager undoManager;
+    juce::CriticalSection presetStatusLock;
+    juce::String currentPresetName { "Presets" };
+    bool currentPresetIsUser = false;
+    std::atomic<bool> currentPresetModified { false };
+    std::atomic<bool> suppressModifiedFlag { false };
+    std::atomic<bool> undoRedoInProgress { false };
+    bool undoTransactionOpen = false;
+    juce::ValueTree undoBeforeState;
+    PluginInfo pluginInfo;
+
+private:
+    // Clears voice states and jumps every ramp; never allocates.
+    void resynchroniseEngine() noexcept;
+    void forEachParameterID (const std::function<void (const juce::String&)>& fn) const;
+
+    // Set on the audio thread while the host bypasses us, so the copies do not
+    // replay pre-bypass audio when it is lifted.
+    bool restartAfterBypass = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvanelAudioProcessor)
+};
