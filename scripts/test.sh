@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the sanitizer and fuzz runs first,
+# then the main suite, whose CTest summary closes the output.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+
+[[ -x scripts/run-tsan-tests.sh ]] && scripts/run-tsan-tests.sh
+[[ -x scripts/run-fuzz.sh ]] && scripts/run-fuzz.sh
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSORVANEL_BUILD_TESTS=ON -DSORVANEL_BUILD_BENCH=ON
+cmake --build build -j"$jobs"
+cd build
+xvfb-run -a ctest --output-on-failure -j"$jobs"
