@@ -249,11 +249,81 @@ void SorvanelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
 }
 
 //==============================================================================
-// Full state, presets and undo: the state subsystem fills these in.
-void SorvanelAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void SorvanelAudioProcessor::setStateInformation (const void*, int) {}
-juce::ValueTree SorvanelAudioProcessor::captureFullState() { return {}; }
-void SorvanelAudioProcessor::applyFullState (const juce::ValueTree&, bool) {}
+// Full state, presets and undo (Parts 2.101 to 2.105). The rules live in the
+// state/ classes; these members tie them to the processor's members.
+#include "state/FactoryPresets.h"
+#include "state/FullState.h"
+#include "state/FullStateUndoAction.h"
+#include "state/StateChunk.h"
+
+juce::ValueTree SorvanelAudioProcessor::captureFullState()
+{
+    auto state = parameters.copyState();
+
+    FullState::RootValues values;
+    {
+        const juce::ScopedLock lock (presetStatusLock);
+        values.presetName = currentPresetName;
+        values.presetIsUser = currentPresetIsUser;
+    }
+    values.presetModified = currentPresetModified.load();
+    values.windowWidth = savedWindowWidth.load();
+    values.windowHeight = savedWindowHeight.load();
+    values.windowSizeSet = savedWindowSizeSet.load();
+
+    FullState::writeRootValues (state, values);
+    return state;
+}
+
+bool SorvanelAudioProcessor::applyFullState (const juce::ValueTree& state, bool restorePresetStatus)
+{
+    if (! FullState::hasFullStateRoot (state))
+        return false;
+
+    const juce::ScopedLock audioLock (getCallbackLock());
+
+    const auto values = FullState::readRootValues (state, savedWindowWidth.load(), savedWindowHeight.load());
+
+    // Every parameter stays in the container's tree: one the state does not
+    // give a finite value for keeps its current value.
+    auto merged = FullState::mergeForApply (state, parameters.copyState(), values);
+
+    suppressModifiedFlag.store (true);
+    parameters.replaceState (merged);
+    suppressModifiedFlag.store (false);
+
+    if (restorePresetStatus)
+        setCurrentPreset (values.presetName, values.presetIsUser, values.presetModified);
+
+    if (values.windowSizeSet)
+    {
+        savedWindowWidth.store (values.windowWidth);
+        savedWindowHeight.store (values.windowHeight);
+        savedWindowSizeSet.store (true);
+    }
+    else
+    {
+        savedWindowSizeSet.store (false);
+    }
+
+    resetEngine();
+    return true;
+}
+
+void SorvanelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    StateChunk::encode (captureFullState(), destData);
+}
+
+void SorvanelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto state = StateChunk::decode (data, sizeInBytes);
+    if (! applyFullState (state, true))
+        return;
+
+    abandonUndoTransaction();
+    undoManager.clearUndoHistory();
+}
 
 void SorvanelAudioProcessor::setParameterValue (const juce::String& parameterID, float plainValue)
 {
@@ -277,19 +347,126 @@ void SorvanelAudioProcessor::setCurrentPreset (const juce::String& name, bool is
 }
 
 void SorvanelAudioProcessor::resetCurrentPreset() { setCurrentPreset ("Presets", false, false); }
-void SorvanelAudioProcessor::beginUndoTransaction (const juce::String&) {}
-void SorvanelAudioProcessor::endUndoTransaction() {}
-void SorvanelAudioProcessor::abandonUndoTransaction() {}
-bool SorvanelAudioProcessor::isCurrentStateEquivalentTo (const juce::ValueTree&) { return false; }
-bool SorvanelAudioProcessor::applyUndoSnapshot (const juce::ValueTree&) { return false; }
 
-juce::StringArray SorvanelAudioProcessor::getFactoryPresetNames() { return {}; }
-juce::StringArray SorvanelAudioProcessor::getUserPresetNames() { return {}; }
-void SorvanelAudioProcessor::loadFactoryPreset (const juce::String&) {}
-bool SorvanelAudioProcessor::saveUserPreset (const juce::String&) { return false; }
-bool SorvanelAudioProcessor::loadUserPreset (const juce::String&) { return false; }
-bool SorvanelAudioProcessor::deleteUserPreset (const juce::String&) { return false; }
-bool SorvanelAudioProcessor::renameUserPreset (const juce::String&, const juce::String&) { return false; }
+void SorvanelAudioProcessor::beginUndoTransaction (const juce::String& name)
+{
+    if (undoRedoInProgress.load() || undoTransactionOpen)
+        return;
+
+    undoManager.beginNewTransaction (name);
+    undoBeforeState = captureFullState();
+    undoTransactionOpen = true;
+}
+
+void SorvanelAudioProcessor::endUndoTransaction()
+{
+    if (! undoTransactionOpen)
+        return;
+
+    const auto before = undoBeforeState;
+    undoBeforeState = {};
+    undoTransactionOpen = false;
+
+    if (! before.isValid())
+        return;
+
+    const auto after = captureFullState();
+    if (before == after || before.isEquivalentTo (after))
+        return;
+
+    undoManager.perform (new FullStateUndoAction (*this, before, after));
+}
+
+void SorvanelAudioProcessor::abandonUndoTransaction()
+{
+    undoBeforeState = {};
+    undoTransactionOpen = false;
+}
+
+bool SorvanelAudioProcessor::isCurrentStateEquivalentTo (const juce::ValueTree& state)
+{
+    if (! state.isValid())
+        return false;
+    const auto current = captureFullState();
+    return state == current || state.isEquivalentTo (current);
+}
+
+bool SorvanelAudioProcessor::applyUndoSnapshot (const juce::ValueTree& state)
+{
+    if (! state.isValid())
+        return false;
+
+    const auto wasSuppressed = suppressModifiedFlag.load();
+    suppressModifiedFlag.store (true);
+    const auto applied = applyFullState (state, true);
+    suppressModifiedFlag.store (wasSuppressed);
+    return applied;
+}
+
+juce::StringArray SorvanelAudioProcessor::getFactoryPresetNames() { return FactoryPresets::getNames(); }
+juce::StringArray SorvanelAudioProcessor::getUserPresetNames() { return presetStore.getPresetNames(); }
+
+void SorvanelAudioProcessor::loadFactoryPreset (const juce::String& name)
+{
+    const juce::ScopedLock audioLock (getCallbackLock());
+
+    beginUndoTransaction ("Factory Preset");
+    suppressModifiedFlag.store (true);
+
+    const auto output = getParameterValue ("output");
+    FactoryPresets::writePreset (FactoryPresets::findOrDefault (name),
+                                 [this] (const juce::String& id, float value) { setParameterValue (id, value); });
+    setParameterValue ("output", output);
+
+    suppressModifiedFlag.store (false);
+    setCurrentPreset (name, false, false);
+    resetEngine();
+    endUndoTransaction();
+}
+
+bool SorvanelAudioProcessor::saveUserPreset (const juce::String& name)
+{
+    if (! presetStore.savePreset (name, captureFullState()))
+        return false;
+
+    // The status names the preset as the list shows it.
+    setCurrentPreset (PresetStore::sanitisePresetName (name), true, false);
+    return true;
+}
+
+bool SorvanelAudioProcessor::loadUserPreset (const juce::String& name)
+{
+    juce::ValueTree state;
+    if (! presetStore.loadPreset (name, state))
+        return false;
+
+    beginUndoTransaction ("Load User Preset");
+    const auto applied = applyFullState (state, false);
+    if (applied)
+        setCurrentPreset (name, true, false);
+    endUndoTransaction();
+    return applied;
+}
+
+bool SorvanelAudioProcessor::deleteUserPreset (const juce::String& name)
+{
+    if (! presetStore.deletePresetFile (name))
+        return false;
+
+    if (isCurrentPresetUser() && PresetStore::namesMatch (getCurrentPresetName(), name))
+        resetCurrentPreset();
+    return true;
+}
+
+bool SorvanelAudioProcessor::renameUserPreset (const juce::String& oldName, const juce::String& newName)
+{
+    if (! presetStore.renamePresetFile (oldName, newName))
+        return false;
+
+    if (isCurrentPresetUser() && PresetStore::namesMatch (getCurrentPresetName(), oldName))
+        setCurrentPreset (PresetStore::sanitisePresetName (newName), true, false);
+    return true;
+}
 
 juce::String SorvanelAudioProcessor::getCurrentPresetName()
 {
@@ -318,8 +495,29 @@ bool SorvanelAudioProcessor::isCurrentPresetUser()
 
 bool SorvanelAudioProcessor::canUndo() { return undoManager.canUndo(); }
 bool SorvanelAudioProcessor::canRedo() { return undoManager.canRedo(); }
-void SorvanelAudioProcessor::undo() {}
-void SorvanelAudioProcessor::redo() {}
+
+void SorvanelAudioProcessor::undo() { runUndoStep (false); }
+void SorvanelAudioProcessor::redo() { runUndoStep (true); }
+
+void SorvanelAudioProcessor::runUndoStep (bool redoStep)
+{
+    if (! (redoStep ? canRedo() : canUndo()))
+        return;
+
+    if (undoRedoInProgress.exchange (true))
+        return;
+
+    abandonUndoTransaction();
+    suppressModifiedFlag.store (true);
+
+    if (redoStep)
+        undoManager.redo();
+    else
+        undoManager.undo();
+
+    suppressModifiedFlag.store (false);
+    undoRedoInProgress.store (false);
+}
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -72,7 +72,8 @@ public:
     //==========================================================================
     // Full state, preset status and undo.
     juce::ValueTree captureFullState();
-    void applyFullState (const juce::ValueTree& state, bool restorePresetStatus);
+    // False, with nothing changed, for a tree that is not a valid "PARAMETERS" tree.
+    bool applyFullState (const juce::ValueTree& state, bool restorePresetStatus);
     void setParameterValue (const juce::String& parameterID, float plainValue);
     float getParameterValue (const juce::String& parameterID) const;
     void setCurrentPreset (const juce::String& name, bool isUser, bool modified);
@@ -134,6 +135,9 @@ private:
     // Clears voice states and jumps every ramp; never allocates.
     void resynchroniseEngine() noexcept;
     void forEachParameterID (const std::function<void (const juce::String&)>& fn) const;
+
+    // PresettableProcessor::undo and redo.
+    void runUndoStep (bool redoStep);
 
     // Set on the audio thread while the host bypasses us, so the copies do not
     // replay pre-bypass audio when it is lifted.

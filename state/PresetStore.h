@@ -2,11 +2,71 @@
 
 #include "engine/PluginInfo.h"
 
-// The user preset files in the user's application-data folder.
+#include <juce_data_structures/juce_data_structures.h>
+
+// The user preset files in the user's application-data folder (Part 2.105).
+// The store keeps no list and no open file: every operation looks at the
+// folder afresh. Message thread only.
+//
+// Names: a preset is listed under its file's name without ".xml". Loading,
+// renaming and deleting take such a listed name and act on exactly that file;
+// a name that lists no file fails. Saving, and the target of a rename, clean
+// the typed name first (sanitisePresetName), so no name leaves the folder.
 class PresetStore
 {
 public:
     PresetStore() = default;
 
+    static constexpr const char* fileExtension = ".xml";
+
+    // The base and presets folders; File() when the user's application-data
+    // folder is empty, a file-system root or directly inside one (an unset or
+    // empty home folder), or when the identity is not set. Every operation
+    // fails on such a store, and nothing is written.
+    juce::File getBaseFolder() const;
+    juce::File getPresetsFolder() const;
+
+    // Trimmed, then only ASCII letters, digits, space, '_' and '-' kept;
+    // "Preset" when nothing is left.
+    static juce::String sanitisePresetName (const juce::String& name);
+
+    // The file a save under this typed name writes (the name cleaned).
+    juce::File getPresetFile (const juce::String& name) const;
+
+    // The listed file of this exact name, or File() if none is listed.
+    juce::File findListedPresetFile (const juce::String& listedName) const;
+
+    // Whether saving under this typed name would replace an existing file.
+    bool wouldReplaceExistingPreset (const juce::String& typedName) const;
+
+    // The listed names: every visible "*.xml" file of the presets folder
+    // (temporary files of a save are hidden and never match), sorted
+    // ignoring case.
+    juce::StringArray getPresetNames() const;
+
+    // Reads the listed preset into the tree; false (tree untouched) if the
+    // file is missing, larger than FullState::maxTextBytes, unreadable, or
+    // not a full state (see FullState::fromUtf8Bytes).
+    bool loadPreset (const juce::String& listedName, juce::ValueTree& state) const;
+
+    // Writes the state under the cleaned name, through a hidden temporary
+    // file that then replaces the target whole.
+    bool savePreset (const juce::String& typedName, const juce::ValueTree& state) const;
+
+    // Moves the listed preset to the cleaned new name; false if the old one
+    // is not listed, the new name is blank, or its file exists.
+    bool renamePresetFile (const juce::String& oldListedName, const juce::String& newTypedName) const;
+
+    bool deletePresetFile (const juce::String& listedName) const;
+
+    // Whether two preset names name the same file on this system.
+    static bool namesMatch (const juce::String& a, const juce::String& b);
+
+    // A temporary file of an interrupted save.
+    static bool isTemporaryFile (const juce::File& file);
+
     PluginInfo pluginInfo;
+
+private:
+    juce::Array<juce::File> findPresetFiles() const;
 };

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+// The full state: the "PARAMETERS" tree with one "PARAM" child per parameter
+// and six root attributes for the preset status and the remembered window size
+// (Part 2.101). This class holds its names and the rules for reading a full
+// state that came from outside (a host chunk, a preset file).
+class FullState
+{
+public:
+    static const juce::Identifier rootType;       // "PARAMETERS"
+    static const juce::Identifier paramType;      // "PARAM"
+    static const juce::Identifier idAttribute;    // "id"
+    static const juce::Identifier valueAttribute; // "value"
+
+    static const juce::Identifier presetNameAttribute;     // "uiCurrentPresetName"
+    static const juce::Identifier presetIsUserAttribute;   // "uiCurrentPresetIsUser"
+    static const juce::Identifier presetModifiedAttribute; // "uiCurrentPresetModified"
+    static const juce::Identifier windowWidthAttribute;    // "uiSavedWindowWidth"
+    static const juce::Identifier windowHeightAttribute;   // "uiSavedWindowHeight"
+    static const juce::Identifier windowSizeSetAttribute;  // "uiSavedWindowSizeSet"
+
+    // Largest XML text read from a chunk or a preset file. A full state is
+    // about 7 kB; anything this large is not one of ours.
+    static constexpr size_t maxTextBytes = 1u << 20;
+
+    // The six root attributes as one value.
+    struct RootValues
+    {
+        juce::String presetName { "Presets" };
+        bool presetIsUser = false;
+        bool presetModified = false;
+        float windowWidth = 500.0f;
+        float windowHeight = 500.0f;
+        bool windowSizeSet = false;
+    };
+
+    // Parses XML text that came from outside. Refuses (returns an invalid
+    // tree) text longer than maxTextBytes, text with a DOCTYPE, text that
+    // does not parse, and a root element other than "PARAMETERS".
+    static juce::ValueTree fromXmlText (const juce::String& text);
+
+    // The same from raw bytes: refuses invalid UTF-8 and embedded zero bytes
+    // as well; a leading UTF-8 byte-order mark is skipped.
+    static juce::ValueTree fromUtf8Bytes (const void* data, size_t numBytes);
+
+    // Valid and of type "PARAMETERS".
+    static bool hasFullStateRoot (const juce::ValueTree& tree);
+
+    // Reads the six root attributes; a missing attribute, or a number that is
+    // not finite, takes the fallback of Part 2.101 (the given current size
+    // for width and height).
+    static RootValues readRootValues (const juce::ValueTree& tree, float currentWidth, float currentHeight);
+
+    // Replaces the root's attributes by the six, in the order of Part 2.101.
+    static void writeRootValues (juce::ValueTree& tree, const RootValues& values);
+
+    // The tree a whole-state apply hands to the parameter container: the
+    // structure of the live tree (every parameter, in the container's order)
+    // with each value taken from the incoming tree where it holds a finite
+    // number for that parameter and kept from the live tree otherwise, and
+    // the given root values. Foreign children and attributes are dropped.
+    static juce::ValueTree mergeForApply (const juce::ValueTree& incoming, const juce::ValueTree& liveCopy,
+                                          const RootValues& values);
+
+    // A var read as a finite float; false for text that is not a finite
+    // number (after narrowing to float) and for a void var.
+    static bool readFiniteFloat (const juce::var& value, float& result);
+};

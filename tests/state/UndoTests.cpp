@@ -1,0 +1,265 @@
+// Part 2.103: undo transactions and whole-state steps.
+#include "StateTestHelpers.h"
+
+#include "state/FullStateUndoAction.h"
+
+using namespace statetest;
+
+namespace
+{
+// Counts engine resets through the delay line's write index, which a reset
+// puts back to 0 (and processing moves on).
+void advanceEngine (SorvanelAudioProcessor& p)
+{
+    p.prepareToPlay (44100.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+}
+} // namespace
+
+TEST (Undo, UnchangedBracketRecordsNothing)
+{
+    SorvanelAudioProcessor p;
+    p.beginUndoTransaction ("Edit Sorvanel");
+    EXPECT_TRUE (p.undoTransactionOpen);
+    p.endUndoTransaction();
+    EXPECT_FALSE (p.undoTransactionOpen);
+    EXPECT_FALSE (p.canUndo());
+}
+
+TEST (Undo, MovedAwayAndBackRecordsTheModifiedFlag)
+{
+    SorvanelAudioProcessor p;
+    const auto original = p.getParameterValue ("mix");
+    p.beginUndoTransaction ("Edit Sorvanel");
+    p.setParameterValue ("mix", 12.0f);
+    p.setParameterValue ("mix", original);
+    p.endUndoTransaction();
+    ASSERT_TRUE (p.canUndo());
+    EXPECT_EQ (p.undoManager.getUndoDescription(), "Edit Sorvanel");
+    EXPECT_EQ (p.getCurrentPresetDisplayName(), "Presets *");
+
+    p.undo();
+    EXPECT_EQ (p.getCurrentPresetDisplayName(), "Presets");
+    EXPECT_TRUE (p.canRedo());
+    p.redo();
+    EXPECT_EQ (p.getCurrentPresetDisplayName(), "Presets *");
+}
+
+TEST (Undo, StepNamesAndNesting)
+{
+    SorvanelAudioProcessor p;
+    p.beginUndoTransaction ("Move Voice");
+    p.beginUndoTransaction ("Add Voice"); // ignored
+    p.setParameterValue ("voice1_pan", 50.0f);
+    p.endUndoTransaction();
+    p.setParameterValue ("voice1_pan", 60.0f);
+    p.endUndoTransaction(); // nothing open any more
+
+    EXPECT_EQ (p.undoManager.getNumActionsInCurrentTransaction(), 1);
+    EXPECT_EQ (p.undoManager.getUndoDescriptions(), juce::StringArray ("Move Voice"));
+    p.undo();
+    EXPECT_FALSE (p.canUndo());
+}
+
+TEST (Undo, EndWithoutBeginDoesNothing)
+{
+    SorvanelAudioProcessor p;
+    p.setParameterValue ("mix", 12.0f);
+    p.endUndoTransaction();
+    EXPECT_FALSE (p.canUndo());
+}
+
+TEST (Undo, UndoRedoRestoreTheWholeState)
+{
+    SorvanelAudioProcessor p;
+    p.savedWindowWidth = 700.0f;
+    p.savedWindowSizeSet = true;
+    const auto before = p.captureFullState();
+
+    p.beginUndoTransaction ("Edit Sorvanel");
+    setEveryParameter (p);
+    p.savedWindowWidth = 900.0f;
+    p.endUndoTransaction();
+    const auto after = p.captureFullState();
+    ASSERT_FALSE (before.isEquivalentTo (after));
+
+    p.undo();
+    EXPECT_TRUE (p.captureFullState().isEquivalentTo (before));
+    EXPECT_FLOAT_EQ (p.savedWindowWidth.load(), 700.0f);
+    EXPECT_FALSE (p.suppressModifiedFlag.load());
+    EXPECT_FALSE (p.undoRedoInProgress.load());
+
+    p.redo();
+    EXPECT_TRUE (p.captureFullState().isEquivalentTo (after));
+    EXPECT_FLOAT_EQ (p.savedWindowWidth.load(), 900.0f);
+}
+
+TEST (Undo, UndoInTheMiddleOfADragAbandonsIt)
+{
+    SorvanelAudioProcessor p;
+    p.beginUndoTransaction ("Edit Sorvanel");
+    p.setParameterValue ("mix", 10.0f);
+    p.endUndoTransaction();
+
+    p.beginUndoTransaction ("Move Voice");
+    p.setParameterValue ("voice1_pan", 40.0f);
+    p.undo();
+    EXPECT_FALSE (p.undoTransactionOpen);
+    EXPECT_NE (p.getParameterValue ("mix"), 10.0f);
+    p.endUndoTransaction(); // the drag's own end
+    EXPECT_FALSE (p.canUndo());
+    EXPECT_TRUE (p.canRedo());
+}
+
+TEST (Undo, BeginDuringUndoDoesNothing)
+{
+    SorvanelAudioProcessor p;
+    p.undoRedoInProgress = true;
+    p.beginUndoTransaction ("Edit Sorvanel");
+    EXPECT_FALSE (p.undoTransactionOpen);
+    p.undoRedoInProgress = false;
+}
+
+TEST (Undo, NestedUndoDoesNothing)
+{
+    SorvanelAudioProcessor p;
+    p.beginUndoTransaction ("Edit Sorvanel");
+    p.setParameterValue ("mix", 10.0f);
+    p.endUndoTransaction();
+
+    p.undoRedoInProgress = true;
+    p.undo();
+    EXPECT_FLOAT_EQ (p.getParameterValue ("mix"), 10.0f);
+    EXPECT_TRUE (p.canUndo());
+    p.undoRedoInProgress = false;
+}
+
+TEST (Undo, ANewEditDropsRedo)
+{
+    SorvanelAudioProcessor p;
+    for (float v : { 10.0f, 20.0f })
+    {
+        p.beginUndoTransaction ("Edit Sorvanel");
+        p.setParameterValue ("mix", v);
+        p.endUndoTransaction();
+    }
+    p.undo();
+    ASSERT_TRUE (p.canRedo());
+    p.beginUndoTransaction ("Edit Sorvanel");
+    p.setParameterValue ("spread", 5.0f);
+    p.endUndoTransaction();
+    EXPECT_FALSE (p.canRedo());
+    EXPECT_TRUE (p.canUndo());
+}
+
+TEST (Undo, HostRestoreClearsTheHistory)
+{
+    SorvanelAudioProcessor p;
+    const auto chunk = saveChunk (p);
+    p.beginUndoTransaction ("Edit Sorvanel");
+    p.setParameterValue ("mix", 10.0f);
+    p.endUndoTransaction();
+    p.undo();
+    p.beginUndoTransaction ("Edit Sorvanel");
+    p.setParameterValue ("mix", 30.0f);
+    p.endUndoTransaction();
+    p.undo();
+    ASSERT_TRUE (p.canUndo() || p.canRedo());
+    restoreChunk (p, chunk);
+    EXPECT_FALSE (p.canUndo());
+    EXPECT_FALSE (p.canRedo());
+}
+
+TEST (Undo, RecordingAStepAppliesNothing)
+{
+    SorvanelAudioProcessor p;
+    advanceEngine (p);
+    p.beginUndoTransaction ("Edit Sorvanel");
+    p.setParameterValue ("mix", 10.0f);
+
+    juce::AudioBuffer<float> buffer (2, 128);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    const auto writeIndex = p.delayLine.writeIndex;
+    ASSERT_NE (writeIndex, 0);
+
+    p.currentPresetModified = false; // a recorded step must not be re-applied
+    p.endUndoTransaction();
+    EXPECT_TRUE (p.canUndo());
+    EXPECT_EQ (p.delayLine.writeIndex, writeIndex); // no engine reset
+    EXPECT_FALSE (p.currentPresetModified.load());
+}
+
+TEST (Undo, UndoResetsTheEngine)
+{
+    SorvanelAudioProcessor p;
+    p.beginUndoTransaction ("Edit Sorvanel");
+    p.setParameterValue ("mix", 10.0f);
+    p.endUndoTransaction();
+    advanceEngine (p);
+    ASSERT_NE (p.delayLine.writeIndex, 0);
+    p.undo();
+    EXPECT_EQ (p.delayLine.writeIndex, 0);
+}
+
+TEST (Undo, ActionCountsOneUnitAndNeverMerges)
+{
+    SorvanelAudioProcessor p;
+    const auto before = p.captureFullState();
+    p.setParameterValue ("mix", 10.0f);
+    FullStateUndoAction action (p, before, p.captureFullState());
+    EXPECT_EQ (action.getSizeInUnits(), 1);
+    EXPECT_EQ (action.createCoalescedAction (&action), nullptr);
+    EXPECT_FALSE (action.getBeforeState() == before); // own copy
+    EXPECT_TRUE (action.getBeforeState().isEquivalentTo (before));
+
+    // First perform in the after-state applies nothing; undo and redo apply.
+    EXPECT_TRUE (action.perform());
+    EXPECT_TRUE (action.undo());
+    EXPECT_NE (p.getParameterValue ("mix"), 10.0f);
+    EXPECT_TRUE (action.perform());
+    EXPECT_FLOAT_EQ (p.getParameterValue ("mix"), 10.0f);
+
+    FullStateUndoAction empty (p, before, {});
+    EXPECT_FALSE (empty.perform());
+}
+
+TEST (Undo, FirstPerformAwayFromTheAfterStateApplies)
+{
+    SorvanelAudioProcessor p;
+    const auto before = p.captureFullState();
+    p.setParameterValue ("mix", 10.0f);
+    const auto after = p.captureFullState();
+    p.applyFullState (before, true);
+
+    FullStateUndoAction action (p, before, after);
+    EXPECT_TRUE (action.perform());
+    EXPECT_FLOAT_EQ (p.getParameterValue ("mix"), 10.0f);
+}
+
+TEST (Undo, EquivalenceComparesTheWholeState)
+{
+    SorvanelAudioProcessor p;
+    auto state = p.captureFullState();
+    EXPECT_TRUE (p.isCurrentStateEquivalentTo (state));
+    EXPECT_FALSE (p.isCurrentStateEquivalentTo ({}));
+    p.savedWindowHeight = 501.0f;
+    EXPECT_FALSE (p.isCurrentStateEquivalentTo (state));
+}
+
+TEST (Undo, ApplyUndoSnapshotKeepsTheSuppressionAsItWas)
+{
+    SorvanelAudioProcessor p;
+    EXPECT_FALSE (p.applyUndoSnapshot ({}));
+    const auto state = p.captureFullState();
+    EXPECT_TRUE (p.applyUndoSnapshot (state));
+    EXPECT_FALSE (p.suppressModifiedFlag.load());
+    p.suppressModifiedFlag = true;
+    EXPECT_TRUE (p.applyUndoSnapshot (state));
+    EXPECT_TRUE (p.suppressModifiedFlag.load());
+    p.suppressModifiedFlag = false;
+}
