@@ -1,0 +1,349 @@
+// Part 1.104: the DSP building blocks against the Part's worked numbers.
+
+#include "EngineTestHelpers.h"
+
+#include "engine/DspFunctions.h"
+#include "engine/GrainPitchShifter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace enginetest;
+
+namespace
+{
+// One row of a table of cases for a float-valued function.
+struct Case
+{
+    const char* name;
+    std::function<float()> compute;
+    float expected;
+    float tolerance;
+};
+
+void PrintTo (const Case& c, std::ostream* os) { *os << c.name; }
+
+class DspCases : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P (DspCases, MatchesTheWorkedNumber)
+{
+    const auto& c = GetParam();
+    const auto got = c.compute();
+    if (c.tolerance == 0.0f)
+        EXPECT_EQ (got, c.expected);
+    else
+        EXPECT_NEAR (got, c.expected, c.tolerance);
+}
+
+std::string caseName (const ::testing::TestParamInfo<Case>& info)
+{
+    std::string s = info.param.name;
+    for (auto& ch : s)
+        if (! std::isalnum (static_cast<unsigned char> (ch)))
+            ch = '_';
+    return s;
+}
+
+DelayLine lineOf (std::vector<float> samples)
+{
+    DelayLine line;
+    line.size = static_cast<int> (samples.size());
+    line.buffer = std::move (samples);
+    return line;
+}
+
+constexpr float a = 1.0f, b = 2.0f, c = 4.0f, d = 8.0f;
+
+float phaseAfter (float phase, float increment)
+{
+    // A frequency whose step at 44100 Hz is the wanted increment.
+    const double rate = 44100.0;
+    const auto frequency = static_cast<float> (increment * rate / engine::kTwoPi);
+    advanceLfoPhase (phase, frequency, rate);
+    return phase;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (
+    ReadInterpolated, DspCases,
+    ::testing::Values (
+        Case { "empty_buffer_any_position", [] { return lineOf ({}).readInterpolated (0.0f); }, 0.0f, 0.0f },
+        Case { "empty_buffer_negative", [] { return lineOf ({}).readInterpolated (-3.5f); }, 0.0f, 0.0f },
+        Case { "one_sample_buffer", [] { return lineOf ({ 5.0f }).readInterpolated (0.0f); }, 0.0f, 0.0f },
+        Case { "one_sample_buffer_fraction", [] { return lineOf ({ 5.0f }).readInterpolated (0.5f); }, 0.0f, 0.0f },
+        Case { "exact_index", [] { return lineOf ({ a, b, c, d }).readInterpolated (2.0f); }, c, 0.0f },
+        Case { "between_samples", [] { return lineOf ({ a, b, c, d }).readInterpolated (1.25f); }, b + 0.25f * (c - b), 0.0f },
+        Case { "minus_quarter_wraps_to_3_75", [] { return lineOf ({ a, b, c, d }).readInterpolated (-0.25f); },
+               d + 0.75f * (a - d), 0.0f },
+        Case { "four_wraps_to_zero", [] { return lineOf ({ a, b, c, d }).readInterpolated (4.0f); }, a, 0.0f },
+        Case { "after_last_is_first", [] { return lineOf ({ a, b, c, d }).readInterpolated (3.5f); }, d + 0.5f * (a - d), 0.0f },
+        Case { "two_lengths_negative", [] { return lineOf ({ a, b, c, d }).readInterpolated (-6.0f); }, c, 0.0f },
+        Case { "two_lengths_positive", [] { return lineOf ({ a, b, c, d }).readInterpolated (9.5f); }, b + 0.5f * (c - b), 0.0f }),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P (
+    WrapPosition, DspCases,
+    ::testing::Values (Case { "inside", [] { return wrapPosition (3.0f, 10.0f); }, 3.0f, 0.0f },
+                       Case { "negative", [] { return wrapPosition (-1.0f, 10.0f); }, 9.0f, 0.0f },
+                       Case { "equal_to_length", [] { return wrapPosition (10.0f, 10.0f); }, 0.0f, 0.0f },
+                       Case { "twice_below", [] { return wrapPosition (-15.0f, 10.0f); }, 5.0f, 0.0f },
+                       Case { "twice_above", [] { return wrapPosition (25.5f, 10.0f); }, 5.5f, 0.0f },
+                       Case { "zero", [] { return wrapPosition (0.0f, 1543.5f); }, 0.0f, 0.0f }),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P (
+    TriangleWindow, DspCases,
+    ::testing::Values (Case { "middle", [] { return triangleWindow (771.75f, 1543.5f); }, 1.0f, 0.0f },
+                       Case { "start", [] { return triangleWindow (0.0f, 1543.5f); }, 0.0f, 0.0f },
+                       Case { "end", [] { return triangleWindow (1543.5f, 1543.5f); }, 0.0f, 0.0f },
+                       Case { "quarter", [] { return triangleWindow (400.0f, 1600.0f); }, 0.5f, 0.0f },
+                       Case { "beyond_end_clamped", [] { return triangleWindow (2000.0f, 1600.0f); }, 0.0f, 0.0f },
+                       Case { "negative_clamped", [] { return triangleWindow (-5.0f, 1600.0f); }, 0.0f, 0.0f },
+                       Case { "length_below_one_is_one", [] { return triangleWindow (0.5f, 0.25f); }, 1.0f, 0.0f },
+                       Case { "length_zero_is_one", [] { return triangleWindow (0.25f, 0.0f); }, 0.5f, 0.0f }),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P (
+    FilterCoefficients, DspCases,
+    ::testing::Values (
+        Case { "highpass_20Hz_44k1", [] { return highPassCoefficient (44100.0, 20.0f); }, 0.997159f, 1e-6f },
+        Case { "highpass_below_20_is_20", [] { return highPassCoefficient (44100.0, 5.0f); }, 0.997159f, 1e-6f },
+        Case { "highpass_zero_is_20", [] { return highPassCoefficient (44100.0, 0.0f); }, 0.997159f, 1e-6f },
+        Case { "highpass_negative_is_20", [] { return highPassCoefficient (44100.0, -100.0f); }, 0.997159f, 1e-6f },
+        Case { "highpass_20kHz_44k1", [] { return highPassCoefficient (44100.0, 20000.0f); }, 0.259773f, 1e-6f },
+        Case { "highpass_above_20k_is_20k", [] { return highPassCoefficient (44100.0, 30000.0f); }, 0.259773f, 1e-6f },
+        Case { "lowpass_20Hz_44k1", [] { return lowPassCoefficient (44100.0, 20.0f); }, 0.002845f, 1e-6f },
+        Case { "lowpass_20kHz_44k1", [] { return lowPassCoefficient (44100.0, 20000.0f); }, 0.942128f, 1e-6f },
+        Case { "lowpass_20kHz_at_8kHz_capped", [] { return lowPassCoefficient (8000.0, 20000.0f); }, 0.99f, 0.0f },
+        Case { "lowpass_below_20_is_20", [] { return lowPassCoefficient (44100.0, 1.0f); }, 0.002845f, 1e-6f },
+        Case { "lowpass_floor", [] { return lowPassCoefficient (1.0e7, 20.0f); }, 0.0005f, 0.0f },
+        Case { "highpass_cap", [] { return highPassCoefficient (1.0e7, 20.0f); }, 0.9995f, 0.0f },
+        Case { "highpass_floor", [] { return highPassCoefficient (10.0, 20000.0f); }, 0.0005f, 0.0f }),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P (
+    AdvanceLfoPhase, DspCases,
+    ::testing::Values (Case { "wraps_once_6_28_plus_0_01", [] { return phaseAfter (6.28f, 0.01f); }, 0.0068147f, 1e-5f },
+                       Case { "no_wrap_below_two_pi", [] { return phaseAfter (1.0f, 0.5f); }, 1.5f, 1e-6f },
+                       Case { "wraps_only_once_large_step", [] { return phaseAfter (6.0f, 7.0f); },
+                              6.0f + 7.0f - engine::kTwoPi, 1e-5f },
+                       Case { "lands_on_two_pi_wraps_to_zero", [] {
+                                 float phase = engine::kTwoPi;
+                                 advanceLfoPhase (phase, 0.0f, 44100.0);
+                                 return phase;
+                             },
+                              0.0f, 0.0f }),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P (
+    DistanceGain, DspCases,
+    ::testing::Values (Case { "minus_3_metres", [] { return distanceGain (-3.0f); }, 1.0f, 0.0f },
+                       Case { "zero", [] { return distanceGain (0.0f); }, 1.0f, 0.0f },
+                       Case { "one_metre", [] { return distanceGain (1.0f); }, 0.5f, 0.0f },
+                       Case { "five_and_a_half", [] { return distanceGain (5.5f); }, 1.0f / 6.5f, 1e-7f },
+                       Case { "twenty_five", [] { return distanceGain (25.0f); }, 1.0f / 26.0f, 1e-7f }),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P (
+    Decibels, DspCases,
+    ::testing::Values (Case { "minus_100_is_0", [] { return juce::Decibels::decibelsToGain (-100.0f); }, 0.0f, 0.0f },
+                       Case { "minus_99_9", [] { return juce::Decibels::decibelsToGain (-99.9f); }, 1.0116e-5f, 1e-8f },
+                       Case { "zero_is_one", [] { return juce::Decibels::decibelsToGain (0.0f); }, 1.0f, 0.0f },
+                       Case { "minus_4", [] { return juce::Decibels::decibelsToGain (-4.0f); }, 0.630957f, 1e-6f }),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P (
+    PanLaw, DspCases,
+    ::testing::Values (Case { "centre_left", [] { return panGains (0.0f).left; }, 0.7071068f, 1e-6f },
+                       Case { "centre_right", [] { return panGains (0.0f).right; }, 0.7071068f, 1e-6f },
+                       Case { "full_left_left", [] { return panGains (-1.0f).left; }, 1.0f, 1e-7f },
+                       Case { "full_left_right", [] { return panGains (-1.0f).right; }, 0.0f, 1e-7f },
+                       Case { "beyond_right_clamped", [] { return panGains (3.0f).right; }, 1.0f, 1e-7f },
+                       Case { "copy1_default_left", [] { return panGains (-0.35f).left; }, 0.8725f, 1e-4f },
+                       Case { "copy1_default_right", [] { return panGains (-0.35f).right; }, 0.4886f, 1e-4f }),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P (
+    GrainBlend, DspCases,
+    ::testing::Values (Case { "zero_cents", [] { return grainBlend (0.0f); }, 0.0f, 0.0f },
+                       Case { "tenth_of_a_cent", [] { return grainBlend (0.1f); }, 0.0f, 0.0f },
+                       Case { "0_55_cents_half", [] { return grainBlend (0.55f); }, 0.5f, 1e-6f },
+                       Case { "minus_0_55_cents_half", [] { return grainBlend (-0.55f); }, 0.5f, 1e-6f },
+                       Case { "one_cent", [] { return grainBlend (1.0f); }, 1.0f, 0.0f },
+                       Case { "minus_one_cent", [] { return grainBlend (-1.0f); }, 1.0f, 0.0f },
+                       Case { "octave", [] { return grainBlend (1200.0f); }, 1.0f, 0.0f }),
+    caseName);
+
+TEST (DspConstants, TwoPiAndHalfPi)
+{
+    EXPECT_EQ (engine::kTwoPi, 6.2831855f);
+    EXPECT_EQ (engine::kHalfPi, 1.5707964f);
+}
+
+TEST (DelayLineRead, DelayedReadWrapsBehindTheWriteIndex)
+{
+    auto line = lineOf ({ a, b, c, d });
+    line.writeIndex = 1;
+    EXPECT_EQ (line.readDelayed (0.0f), b);    // delay 0 reads the current sample
+    EXPECT_EQ (line.readDelayed (1.0f), a);
+    EXPECT_EQ (line.readDelayed (2.0f), d);    // wraps behind index 0
+    EXPECT_EQ (line.readDelayed (1.5f), d + 0.5f * (a - d));
+}
+
+//==============================================================================
+// GrainPitchShifter::read on a processor's prepared delay line.
+namespace
+{
+struct GrainFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        processor.prepareToPlay (44100.0, 512);
+        auto& line = processor.delayLine;
+        ASSERT_EQ (line.size, 35280);
+        // A smooth, non-trivial history.
+        for (size_t i = 0; i < line.buffer.size(); ++i)
+            line.buffer[i] = std::sin (0.01f * static_cast<float> (i)) + 0.25f * std::sin (0.0371f * static_cast<float> (i));
+        line.writeIndex = 20000;
+    }
+
+    float grainAlone (VoiceDspState s, float delay, float cents) const
+    {
+        // The grain signal, as the Part's steps 4 to 8 describe it.
+        const auto ratio = std::pow (2.0f, cents / 1200.0f);
+        if (! s.grainStarted)
+            s.grainPhase = 0.0f;
+        const auto p1 = wrapPosition ((1.0f - ratio) + s.grainPhase, G);
+        const auto p2 = wrapPosition (0.5f * G + p1, G);
+        const auto& line = processor.delayLine;
+        const auto tap1 = line.readDelayed ((delay + O) + p1);
+        const auto tap2 = line.readDelayed ((delay + O) + p2);
+        const auto w1 = triangleWindow (p1, G);
+        const auto w2 = triangleWindow (p2, G);
+        return (w1 * tap1 + w2 * tap2) / std::max (w1 + w2, 0.0001f);
+    }
+
+    SorvanelAudioProcessor processor;
+    const float G = std::max (44100.0f * 0.035f, 256.0f);
+    const float O = 44100.0f * 0.012f;
+    GrainPitchShifter shifter { &processor, G, O };
+};
+} // namespace
+
+TEST_F (GrainFixture, GrainLengthAndOffsetAtCommonRates)
+{
+    EXPECT_FLOAT_EQ (G, 1543.5f);
+    EXPECT_NEAR (O, 529.2f, 1e-3f);
+    EXPECT_EQ (std::max (48000.0f * 0.035f, 256.0f), 1680.0f);
+    EXPECT_EQ (48000.0f * 0.012f, 576.0f);
+    EXPECT_EQ (std::max (4000.0f * 0.035f, 256.0f), 256.0f);
+}
+
+TEST_F (GrainFixture, ZeroCentsIsExactlyThePlainDelayedRead)
+{
+    VoiceDspState s;
+    for (const float delay : { 0.0f, 1.0f, 17.25f, 529.2f, 11466.0f })
+    {
+        const auto plain = processor.delayLine.readDelayed (delay);
+        EXPECT_EQ (shifter.read (s, delay, 0.0f, 0.0f), plain) << delay;
+    }
+    // The grain phase still moves (by 1 - ratio = 0 here) and the grain started.
+    EXPECT_TRUE (s.grainStarted);
+    EXPECT_EQ (s.grainPhase, 0.0f);
+}
+
+TEST_F (GrainFixture, ZeroCentsPlainReadIsLinearInterpolationBehindTheWriteIndex)
+{
+    VoiceDspState s;
+    const auto& buf = processor.delayLine.buffer;
+    const auto expected = buf[20000 - 11] + (buf[20000 - 10] - buf[20000 - 11]) * 0.75f;
+    EXPECT_NEAR (shifter.read (s, 10.25f, 0.0f, 0.0f), expected, 1e-6f);
+}
+
+TEST_F (GrainFixture, HalfBlendAt0_55Cents)
+{
+    const float delay = 300.0f;
+    VoiceDspState s;
+    const auto plain = processor.delayLine.readDelayed (delay);
+    const auto grain = grainAlone (s, delay, 0.55f);
+    const auto got = shifter.read (s, delay, 0.55f, 0.0f);
+    EXPECT_NEAR (got, plain + 0.5f * (grain - plain), 1e-6f);
+    ASSERT_GT (std::abs (grain - plain), 1e-3f); // the case really distinguishes the two
+}
+
+TEST_F (GrainFixture, FromOneCentTheGrainAlone)
+{
+    const float delay = 300.0f;
+    for (const float cents : { 1.0f, -1.0f, 700.0f, -1200.0f, 1200.0f })
+    {
+        VoiceDspState s;
+        s.grainStarted = true;
+        s.grainPhase = 400.0f;
+        const auto grain = grainAlone (s, delay, cents);
+        // plain + 1 x (grain - plain): the grain up to one rounding.
+        EXPECT_NEAR (shifter.read (s, delay, cents, 0.0f), grain, 1e-6f) << cents;
+    }
+}
+
+TEST_F (GrainFixture, CentsAndExtraCentsAdd)
+{
+    VoiceDspState s1, s2;
+    s1.grainStarted = s2.grainStarted = true;
+    s1.grainPhase = s2.grainPhase = 100.0f;
+    EXPECT_EQ (shifter.read (s1, 200.0f, 300.0f, 0.0f), shifter.read (s2, 200.0f, 150.0f, 150.0f));
+    EXPECT_EQ (s1.grainPhase, s2.grainPhase);
+}
+
+TEST_F (GrainFixture, FirstReadAfterResetStartsTheGrainPhaseAtOneMinusRatio)
+{
+    VoiceDspState s;
+    s.grainPhase = 1234.0f; // left over from before the reset
+    s.grainStarted = false;
+    shifter.read (s, 100.0f, -700.0f, 0.0f);
+    const auto ratio = std::pow (2.0f, -700.0f / 1200.0f);
+    EXPECT_TRUE (s.grainStarted);
+    EXPECT_FLOAT_EQ (s.grainPhase, 1.0f - ratio);
+
+    VoiceDspState up;
+    up.grainPhase = 77.0f;
+    shifter.read (up, 100.0f, 1200.0f, 0.0f);
+    EXPECT_EQ (up.grainPhase, G - 1.0f); // 1 - 2 = -1, wrapped
+}
+
+TEST_F (GrainFixture, OctaveUpPhaseFallsByOneAndWrapsFromZeroToG)
+{
+    VoiceDspState s;
+    s.grainStarted = true;
+    s.grainPhase = 3.0f;
+    const float expected[] = { 2.0f, 1.0f, 0.0f, G - 1.0f, G - 2.0f };
+    for (const auto e : expected)
+    {
+        shifter.read (s, 100.0f, 1200.0f, 0.0f);
+        EXPECT_FLOAT_EQ (s.grainPhase, e);
+    }
+}
+
+TEST_F (GrainFixture, OctaveDownPhaseRisesByHalf)
+{
+    VoiceDspState s;
+    s.grainStarted = true;
+    s.grainPhase = G - 1.0f;
+    const float expected[] = { G - 0.5f, 0.0f, 0.5f, 1.0f };
+    for (const auto e : expected)
+    {
+        shifter.read (s, 100.0f, -1200.0f, 0.0f);
+        EXPECT_FLOAT_EQ (s.grainPhase, e);
+    }
+}
+
+TEST_F (GrainFixture, GrainPhaseMovesWhateverTheBlend)
+{
+    VoiceDspState s;
+    s.grainStarted = true;
+    s.grainPhase = 10.0f;
+    shifter.read (s, 100.0f, 0.05f, 0.0f); // below 0.1 cent: plain read
+    EXPECT_FLOAT_EQ (s.grainPhase, 10.0f + (1.0f - std::pow (2.0f, 0.05f / 1200.0f)));
+}

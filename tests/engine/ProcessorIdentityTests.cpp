@@ -1,0 +1,236 @@
+// Part 1.101: processor and plug-in identity.
+
+#include "EngineTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace enginetest;
+
+namespace
+{
+using Set = juce::AudioChannelSet;
+
+juce::AudioProcessor::BusesLayout layoutOf (std::vector<Set> inputs, std::vector<Set> outputs)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    for (auto& s : inputs)
+        layout.inputBuses.add (s);
+    for (auto& s : outputs)
+        layout.outputBuses.add (s);
+    return layout;
+}
+
+// Counts the listener calls each parameter ID produces.
+struct CountingProcessor : SorvanelAudioProcessor
+{
+    void parameterChanged (const juce::String& id, float value) override
+    {
+        ++calls[id];
+        SorvanelAudioProcessor::parameterChanged (id, value);
+    }
+    std::map<juce::String, int> calls;
+};
+} // namespace
+
+TEST (ProcessorIdentity, BusLayoutsTable)
+{
+    SorvanelAudioProcessor p;
+    struct Row
+    {
+        const char* name;
+        juce::AudioProcessor::BusesLayout layout;
+        bool accepted;
+    };
+    const std::vector<Row> rows {
+        { "mono in, mono out", layoutOf ({ Set::mono() }, { Set::mono() }), true },
+        { "stereo in, stereo out", layoutOf ({ Set::stereo() }, { Set::stereo() }), true },
+        { "mono in, stereo out", layoutOf ({ Set::mono() }, { Set::stereo() }), false },
+        { "stereo in, mono out", layoutOf ({ Set::stereo() }, { Set::mono() }), false },
+        { "no input bus, stereo out", layoutOf ({}, { Set::stereo() }), false },
+        { "disabled input, stereo out", layoutOf ({ Set::disabled() }, { Set::stereo() }), false },
+        { "disabled input, mono out", layoutOf ({ Set::disabled() }, { Set::mono() }), false },
+        { "5.1 in, 5.1 out", layoutOf ({ Set::create5point1() }, { Set::create5point1() }), false },
+        { "stereo in, 5.1 out", layoutOf ({ Set::stereo() }, { Set::create5point1() }), false },
+        { "LCR in, LCR out", layoutOf ({ Set::createLCR() }, { Set::createLCR() }), false },
+        { "disabled in, disabled out", layoutOf ({ Set::disabled() }, { Set::disabled() }), false },
+        { "no buses", layoutOf ({}, {}), false },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ (p.isBusesLayoutSupported (row.layout), row.accepted) << row.name;
+}
+
+TEST (ProcessorIdentity, DefaultBusesAreStereoInputAndOutput)
+{
+    SorvanelAudioProcessor p;
+    ASSERT_EQ (p.getBusCount (true), 1);
+    ASSERT_EQ (p.getBusCount (false), 1);
+    EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (p.getBus (true, 0)->getCurrentLayout(), Set::stereo());
+    EXPECT_EQ (p.getBus (false, 0)->getCurrentLayout(), Set::stereo());
+    EXPECT_TRUE (p.getBus (true, 0)->isEnabledByDefault());
+    EXPECT_TRUE (p.getBus (false, 0)->isEnabledByDefault());
+
+    EXPECT_TRUE (setLayout (p, 1, 1));
+    EXPECT_EQ (p.getTotalNumInputChannels(), 1);
+    EXPECT_EQ (p.getTotalNumOutputChannels(), 1);
+
+    // A refused layout leaves the current one in place.
+    EXPECT_FALSE (setLayout (p, 1, 2));
+    EXPECT_EQ (p.getTotalNumOutputChannels(), 1);
+}
+
+TEST (ProcessorIdentity, FreshProcessorReports)
+{
+    SorvanelAudioProcessor p;
+    EXPECT_EQ (p.getName(), "Sorvanel");
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getProgramName (0), juce::String());
+    EXPECT_EQ (p.getProgramName (5), juce::String());
+    EXPECT_EQ (p.getProgramName (-1), juce::String());
+    p.setCurrentProgram (3);
+    p.changeProgramName (0, "Renamed");
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getProgramName (0), juce::String());
+
+    EXPECT_FALSE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_EQ (p.getLatencySamples(), 0);
+    EXPECT_FALSE (p.supportsDoublePrecisionProcessing());
+    EXPECT_EQ (p.getBypassParameter(), nullptr);
+
+    EXPECT_FALSE (p.savedWindowSizeSet.load());
+    EXPECT_EQ (p.savedWindowWidth.load(), 500.0f);
+    EXPECT_EQ (p.savedWindowHeight.load(), 500.0f);
+
+    EXPECT_FALSE (p.currentPresetModified.load());
+    EXPECT_FALSE (p.suppressModifiedFlag.load());
+    EXPECT_FALSE (p.undoRedoInProgress.load());
+    EXPECT_EQ (p.getCurrentPresetName(), "Presets");
+    EXPECT_FALSE (p.isCurrentPresetUser());
+    EXPECT_EQ (p.engineSampleRate, 44100.0);
+}
+
+TEST (ProcessorIdentity, TailCoversTheLongestCopyPath)
+{
+    // Deliberately 0.31 s, not the Part's 0.15 s (issue: the tail must cover
+    // the 260 ms delay cap, the 12 ms grain offset and one 35 ms grain).
+    SorvanelAudioProcessor p;
+    EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 0.31);
+    EXPECT_GE (p.getTailLengthSeconds(), 0.260 + 0.012 + 0.035);
+
+    // What the wrapper reports, in samples.
+    EXPECT_EQ (juce::roundToInt (p.getTailLengthSeconds() * 44100.0), 13671);
+    EXPECT_EQ (juce::roundToInt (p.getTailLengthSeconds() * 48000.0), 14880);
+}
+
+TEST (ProcessorIdentity, LfoPhaseOffsets)
+{
+    SorvanelAudioProcessor p;
+    const float expected[] = { 0.13f, 0.31f, 0.49f, 0.67f, 0.85f, 1.03f, 1.21f, 1.39f };
+    for (size_t k = 0; k < 8; ++k)
+        EXPECT_FLOAT_EQ (p.lfoPhaseOffsets[k], expected[k]) << k;
+}
+
+TEST (ProcessorIdentity, EveryParameterHasExactlyOneListenerRegistration)
+{
+    CountingProcessor p;
+    p.suppressModifiedFlag.store (true); // keep the flag out of it
+
+    for (auto* param : p.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        ASSERT_NE (ranged, nullptr);
+        // Move each parameter away from its current value.
+        const auto v = ranged->getValue();
+        ranged->setValueNotifyingHost (v < 0.5f ? 1.0f : 0.0f);
+    }
+
+    ASSERT_EQ (p.calls.size(), 105u);
+    for (const auto& [id, count] : p.calls)
+        EXPECT_EQ (count, 1) << id;
+}
+
+TEST (ProcessorIdentity, ParameterChangeMarksThePresetModified)
+{
+    SorvanelAudioProcessor p;
+    EXPECT_FALSE (p.currentPresetModified.load());
+
+    // Suppressed: false stays false.
+    p.suppressModifiedFlag.store (true);
+    setParameter (p, "spread", 50.0f);
+    setParameter (p, "voice8_lpf", 500.0f);
+    EXPECT_FALSE (p.currentPresetModified.load());
+
+    // Suppressed: true stays true.
+    p.currentPresetModified.store (true);
+    setParameter (p, "spread", 60.0f);
+    EXPECT_TRUE (p.currentPresetModified.load());
+
+    // Not suppressed: the first change sets it; further changes leave it set.
+    p.suppressModifiedFlag.store (false);
+    p.currentPresetModified.store (false);
+    setParameter (p, "mix", 10.0f);
+    EXPECT_TRUE (p.currentPresetModified.load());
+    setParameter (p, "mix", 20.0f);
+    setParameter (p, "voice3_active", 1.0f);
+    EXPECT_TRUE (p.currentPresetModified.load());
+
+    // The listener itself never clears it, whatever it is called with.
+    p.parameterChanged ("mix", 0.0f);
+    EXPECT_TRUE (p.currentPresetModified.load());
+}
+
+TEST (ProcessorIdentity, EveryParameterMarksThePresetModified)
+{
+    SorvanelAudioProcessor p;
+    for (auto* param : p.getParameters())
+    {
+        p.currentPresetModified.store (false);
+        param->setValueNotifyingHost (param->getValue() < 0.5f ? 1.0f : 0.0f);
+        EXPECT_TRUE (p.currentPresetModified.load())
+            << dynamic_cast<juce::RangedAudioParameter*> (param)->getParameterID();
+    }
+}
+
+TEST (ProcessorIdentity, PluginInfoValues)
+{
+    SorvanelAudioProcessor p;
+    for (const auto* info : { &p.pluginInfo, &p.presetStore.pluginInfo })
+    {
+        EXPECT_EQ (info->name, "Sorvanel");
+        EXPECT_EQ (info->version, "1.1.1");
+        EXPECT_EQ (info->makerFolder, "KelbrinAudio");
+        EXPECT_FLOAT_EQ (info->defaultHeightFraction, 0.67f);
+        EXPECT_FLOAT_EQ (info->aspectRatio, 1.56f);
+        EXPECT_FLOAT_EQ (info->menuBarHeightFraction, 0.1f);
+        EXPECT_FLOAT_EQ (info->minWidth, 600.0f);
+        EXPECT_FLOAT_EQ (info->maxWidth, 1760.0f);
+    }
+
+    const auto fresh = createPluginInfo();
+    EXPECT_EQ (fresh.name, p.pluginInfo.name);
+    PluginInfo copy = fresh;
+    EXPECT_EQ (copy.version, "1.1.1");
+    EXPECT_EQ (copy.maxWidth, 1760.0f);
+}
+
+TEST (ProcessorIdentity, ReleaseResourcesKeepsTheEngineState)
+{
+    SorvanelAudioProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    fillNoise (buffer, 1);
+    process (p, buffer);
+    const auto writeIndex = p.delayLine.writeIndex;
+    const auto sample = p.delayLine.buffer[10];
+    p.releaseResources();
+    EXPECT_EQ (p.delayLine.writeIndex, writeIndex);
+    EXPECT_EQ (p.delayLine.buffer[10], sample);
+    EXPECT_EQ (p.engineSampleRate, 48000.0);
+}
