@@ -1,0 +1,123 @@
+// The message thread edits parameters while the audio thread processes, as
+// a host's UI and audio threads do. Built with -DSORVANEL_TSAN=ON this is the
+// ThreadSanitizer check (scripts/run-tsan-tests.sh).
+
+#include "HostFixture.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace sorvanel_host;
+
+namespace
+{
+struct AudioThreadResult
+{
+    SampleStats stats;
+    int blocks = 0;
+};
+
+// Processes numBlocks blocks of noise on its own thread; sets `done` at the end.
+std::thread startAudioThread (HostedPlugin& plugin, int numBlocks, int blockSize, AudioThreadResult& result,
+                              std::atomic<bool>& done)
+{
+    return std::thread ([&plugin, numBlocks, blockSize, &result, &done] {
+        juce::Thread::setCurrentThreadName ("host audio");
+        Random random (77u);
+        juce::AudioBuffer<float> buffer (plugin.numChannels(), blockSize);
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            random.fillNoise (buffer, 0.5f);
+            plugin.process (buffer);
+            result.stats.add (buffer);
+            ++result.blocks;
+        }
+        done.store (true);
+    });
+}
+} // namespace
+
+// The message thread sets every parameter (the 105 and the wrapper's Bypass)
+// with setValueNotifyingHost, over and over, reads values and texts as a
+// host's UI does, and pumps its message loop, while the audio thread
+// processes 500 blocks. No crash, finite output, and (under TSAN) no race.
+TEST_F (HostTest, MessageThreadSetsEveryParameterWhileAudioThreadProcesses500Blocks)
+{
+    constexpr int blockSize = 256, numBlocks = 500;
+    plugin->prepare (48000.0, blockSize);
+
+    const auto& params = plugin->parameters();
+    ASSERT_EQ (params.size(), 106);
+
+    AudioThreadResult result;
+    std::atomic<bool> done { false };
+    auto audio = startAudioThread (*plugin, numBlocks, blockSize, result, done);
+
+    Random random (5u);
+    int sweeps = 0;
+    while (! done.load())
+    {
+        for (auto* p : params)
+        {
+            // Bypass mostly off, so the engine itself keeps running.
+            const auto value = p == plugin->get().getBypassParameter() ? (random.index (8) == 0 ? 1.0f : 0.0f)
+                                                                       : random.uniform (0.0f, 1.0f);
+            p->beginChangeGesture();
+            p->setValueNotifyingHost (value);
+            p->endChangeGesture();
+            (void) p->getValue();
+        }
+        (void) params[random.index (params.size())]->getCurrentValueAsText();
+        pumpMessages (1);
+        ++sweeps;
+    }
+    audio.join();
+
+    EXPECT_EQ (result.blocks, numBlocks);
+    EXPECT_GT (sweeps, 0);
+    EXPECT_TRUE (result.stats.finite()) << result.stats;
+    RecordProperty ("parameterSweeps", sweeps);
+
+    // Settle, then check the plug-in still runs normally on this thread.
+    plugin->get().getBypassParameter()->setValueNotifyingHost (0.0f);
+    pumpMessages (50);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    Random noise (6u);
+    SampleStats after;
+    for (int b = 0; b < 20; ++b)
+    {
+        noise.fillNoise (buffer, 0.5f);
+        plugin->process (buffer);
+        after.add (buffer);
+    }
+    EXPECT_TRUE (after.clean()) << after;
+}
+
+// The same with the message thread moving single parameters as an editor's
+// knob drag does (one parameter, many small steps, gesture around it), while
+// the audio thread processes with 64-sample blocks.
+TEST_F (HostTest, KnobDragsOnTheMessageThreadWhileProcessingSmallBlocks)
+{
+    constexpr int blockSize = 64, numBlocks = 2000;
+    plugin->prepare (44100.0, blockSize);
+    const auto params = plugin->pluginParameters();
+
+    AudioThreadResult result;
+    std::atomic<bool> done { false };
+    auto audio = startAudioThread (*plugin, numBlocks, blockSize, result, done);
+
+    Random random (9u);
+    while (! done.load())
+    {
+        auto* p = params[(size_t) random.index ((int) params.size())];
+        p->beginChangeGesture();
+        for (int step = 0; step <= 20 && ! done.load(); ++step)
+            p->setValueNotifyingHost ((float) step / 20.0f);
+        p->endChangeGesture();
+        pumpMessages (1);
+    }
+    audio.join();
+
+    EXPECT_EQ (result.blocks, numBlocks);
+    EXPECT_TRUE (result.stats.finite()) << result.stats;
+}

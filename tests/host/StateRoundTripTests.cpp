@@ -1,0 +1,244 @@
+// The host state chunk through the built Sorvanel.vst3 (Part 2.101): what the
+// host stores is the processor's chunk ("VC2!", little-endian count, single-
+// line XML, zero byte) followed by the wrapper's own block; a second save
+// after a restore is byte-identical to the first; a damaged chunk changes
+// nothing.
+
+#include "HostFixture.h"
+
+using namespace sorvanel_host;
+
+namespace
+{
+// The parts of what JUCE's VST3 host stores for an instance.
+struct HostState
+{
+    juce::MemoryBlock component;      // the plug-in's IComponent state
+    juce::String controllerBase64;    // the IEditController state, as stored
+};
+
+HostState splitHostState (const juce::MemoryBlock& block)
+{
+    HostState result;
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_NE (xml, nullptr);
+    if (xml == nullptr)
+        return result;
+
+    EXPECT_TRUE (xml->hasTagName ("VST3PluginState"));
+    if (auto* component = xml->getChildByName ("IComponent"))
+        EXPECT_TRUE (result.component.fromBase64Encoding (component->getAllSubText()));
+    if (auto* controller = xml->getChildByName ("IEditController"))
+        result.controllerBase64 = controller->getAllSubText();
+    return result;
+}
+
+juce::MemoryBlock joinHostState (const HostState& state)
+{
+    juce::XmlElement xml ("VST3PluginState");
+    xml.createNewChildElement ("IComponent")->addTextElement (state.component.toBase64Encoding());
+    if (state.controllerBase64.isNotEmpty())
+        xml.createNewChildElement ("IEditController")->addTextElement (state.controllerBase64);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return block;
+}
+
+juce::uint32 readLE32 (const juce::MemoryBlock& b, size_t offset)
+{
+    const auto* p = static_cast<const juce::uint8*> (b.getData()) + offset;
+    return static_cast<juce::uint32> (p[0]) | (static_cast<juce::uint32> (p[1]) << 8)
+         | (static_cast<juce::uint32> (p[2]) << 16) | (static_cast<juce::uint32> (p[3]) << 24);
+}
+
+// The processor's chunk at the front of a component state, split from the
+// wrapper's block behind it.
+struct ComponentParts
+{
+    juce::String xmlText;
+    juce::MemoryBlock wrapperBlock;
+};
+
+ComponentParts splitComponent (const juce::MemoryBlock& component)
+{
+    ComponentParts parts;
+    if (component.getSize() < 9)
+    {
+        ADD_FAILURE() << "component state of " << component.getSize() << " bytes";
+        return parts;
+    }
+
+    const auto count = readLE32 (component, 4);
+    EXPECT_LE (8 + count + 1, component.getSize());
+    parts.xmlText = juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8, static_cast<int> (count));
+    EXPECT_EQ (static_cast<const char*> (component.getData())[8 + count], 0);
+    parts.wrapperBlock = juce::MemoryBlock (static_cast<const char*> (component.getData()) + 8 + count + 1,
+                                            component.getSize() - 8 - count - 1);
+    return parts;
+}
+
+juce::MemoryBlock joinComponent (const juce::String& xmlText, const juce::MemoryBlock& wrapperBlock)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.write ("VC2!", 4);
+    out.writeInt (static_cast<int> (xmlText.getNumBytesAsUTF8()));
+    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.write (wrapperBlock.getData(), wrapperBlock.getSize());
+    out.flush();
+    return block;
+}
+
+juce::MemoryBlock save (HostedPlugin& plugin)
+{
+    juce::MemoryBlock block;
+    plugin->getStateInformation (block);
+    return block;
+}
+
+void restore (HostedPlugin& plugin, const juce::MemoryBlock& block)
+{
+    plugin->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
+std::vector<float> values (HostedPlugin& plugin)
+{
+    std::vector<float> result;
+    for (auto* p : plugin.pluginParameters())
+        result.push_back (p->getValue());
+    return result;
+}
+
+juce::String withRootAttribute (juce::String xmlText, const juce::String& name, const juce::String& value)
+{
+    const auto key = name + "=\"";
+    const auto start = xmlText.indexOf (key);
+    EXPECT_GE (start, 0) << name;
+    const auto valueStart = start + key.length();
+    return xmlText.substring (0, valueStart) + value + xmlText.substring (xmlText.indexOfChar (valueStart, '"'));
+}
+} // namespace
+
+TEST_F (HostTest, StateChunkLayoutInsideTheWrapper)
+{
+    const auto component = splitHostState (save (*plugin)).component;
+    ASSERT_GT (component.getSize(), 9u);
+    EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (component.getData()), 4), "VC2!");
+
+    const auto parts = splitComponent (component);
+    EXPECT_TRUE (parts.xmlText.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS uiCurrentPresetName="));
+    EXPECT_TRUE (parts.xmlText.endsWith ("</PARAMETERS>"));
+    EXPECT_FALSE (parts.xmlText.containsAnyOf ("\r\n"));
+
+    const auto xml = juce::parseXML (parts.xmlText);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 105);
+
+    // The wrapper's block follows the zero byte and ends in its marker.
+    EXPECT_TRUE (parts.wrapperBlock.getSize() > 15
+                 && std::memcmp (static_cast<const char*> (parts.wrapperBlock.getData()) + parts.wrapperBlock.getSize() - 15,
+                                 "JUCEPrivateData", 15) == 0);
+}
+
+TEST_F (HostTest, SecondSaveAfterARestoreIsByteIdentical)
+{
+    Random random (2024);
+    plugin->prepareToPlay (44100.0, 512);
+    plugin.automateRandomly (random, 300);
+    pumpMessages (50);
+    const auto first = save (*plugin);
+    EXPECT_EQ (save (*plugin), first); // saving is stable
+
+    std::unique_ptr<HostedPlugin> other;
+    ASSERT_NO_FATAL_FAILURE (loadOrFail (other));
+    restore (*other, first);
+    pumpMessages (50);
+
+    const auto a = values (*plugin);
+    const auto b = values (*other);
+    ASSERT_EQ (a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_NEAR (a[i], b[i], 1.0e-6f) << other.get()->getParameters()[(int) i]->getName (64);
+
+    const auto second = save (*other);
+    EXPECT_EQ (second.getSize(), first.getSize());
+    EXPECT_TRUE (second == first) << "the save after a restore differs from the first save";
+}
+
+TEST_F (HostTest, PresetStatusAndWindowSizeTravelThroughTheHost)
+{
+    auto state = splitHostState (save (*plugin));
+    auto parts = splitComponent (state.component);
+
+    auto text = parts.xmlText;
+    text = withRootAttribute (text, "uiCurrentPresetName", "Host &amp; Trip");
+    text = withRootAttribute (text, "uiCurrentPresetIsUser", "1");
+    text = withRootAttribute (text, "uiCurrentPresetModified", "1");
+    text = withRootAttribute (text, "uiSavedWindowWidth", "812.5");
+    text = withRootAttribute (text, "uiSavedWindowHeight", "520.0");
+    text = withRootAttribute (text, "uiSavedWindowSizeSet", "1");
+    state.component = joinComponent (text, parts.wrapperBlock);
+    const auto crafted = joinHostState (state);
+
+    std::unique_ptr<HostedPlugin> other;
+    ASSERT_NO_FATAL_FAILURE (loadOrFail (other));
+    restore (*other, crafted);
+    const auto saved = save (*other);
+
+    const auto back = splitComponent (splitHostState (saved).component).xmlText;
+    EXPECT_TRUE (back.contains ("<PARAMETERS uiCurrentPresetName=\"Host &amp; Trip\" uiCurrentPresetIsUser=\"1\" "
+                                "uiCurrentPresetModified=\"1\" uiSavedWindowWidth=\"812.5\" "
+                                "uiSavedWindowHeight=\"520.0\" uiSavedWindowSizeSet=\"1\">"))
+        << back.substring (0, 300);
+
+    // And once more through a third instance, unchanged.
+    std::unique_ptr<HostedPlugin> third;
+    ASSERT_NO_FATAL_FAILURE (loadOrFail (third));
+    restore (*third, saved);
+    EXPECT_TRUE (save (*third) == saved);
+}
+
+TEST_F (HostTest, DamagedChunksChangeNothing)
+{
+    Random random (77);
+    plugin.automateRandomly (random, 200);
+    pumpMessages (20);
+    const auto before = save (*plugin);
+    const auto good = splitHostState (before);
+    const auto parts = splitComponent (good.component);
+
+    std::vector<std::pair<const char*, juce::MemoryBlock>> damaged;
+    auto withComponent = [&] (const juce::MemoryBlock& component) {
+        auto s = good;
+        s.component = component;
+        return joinHostState (s);
+    };
+
+    damaged.push_back ({ "foreign root", withComponent (joinComponent (parts.xmlText.replace ("PARAMETERS", "SETTINGS"),
+                                                                        parts.wrapperBlock)) });
+    damaged.push_back ({ "DOCTYPE", withComponent (joinComponent (parts.xmlText.replace ("?> <PARAMETERS",
+                                                                                          "?> <!DOCTYPE PARAMETERS> <PARAMETERS"),
+                                                                   parts.wrapperBlock)) });
+    damaged.push_back ({ "truncated XML", withComponent (joinComponent (parts.xmlText.substring (0, 500), parts.wrapperBlock)) });
+    {
+        auto wrongMark = good.component;
+        static_cast<char*> (wrongMark.getData())[3] = '?';
+        damaged.push_back ({ "wrong mark", withComponent (wrongMark) });
+    }
+    {
+        juce::MemoryBlock garbage;
+        for (int i = 0; i < 300; ++i)
+            garbage.append (&i, 1);
+        garbage.append (parts.wrapperBlock.getData(), parts.wrapperBlock.getSize());
+        damaged.push_back ({ "random bytes", withComponent (garbage) });
+    }
+
+    for (const auto& [name, block] : damaged)
+    {
+        SCOPED_TRACE (name);
+        restore (*plugin, block);
+        pumpMessages (10);
+        EXPECT_TRUE (save (*plugin) == before);
+    }
+}
