@@ -71,12 +71,80 @@ juce::ValueTree FullState::fromXmlText (const juce::String& text)
     if (text.containsIgnoreCase ("<!DOCTYPE"))
         return {};
 
+    // The framework's parser recurses once per nesting level; a deeply
+    // nested document would exhaust the host thread's stack.
+    if (! isWithinStructureLimits (text))
+        return {};
+
     const auto xml = juce::parseXML (text);
     if (xml == nullptr || ! xml->hasTagName (rootType.toString()))
         return {};
 
     auto tree = juce::ValueTree::fromXml (*xml);
     return hasFullStateRoot (tree) ? tree : juce::ValueTree();
+}
+
+bool FullState::isWithinStructureLimits (const juce::String& text)
+{
+    // Every nesting level needs a '<' of its own, wherever the parser finds
+    // it: this bounds the recursion whatever the scan below makes of the text.
+    int markup = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p == '<' && ++markup > maxMarkupCount)
+            return false;
+
+    int depth = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+
+        ++p;
+        const auto kind = *p;
+
+        // Declarations, comments, CDATA and processing instructions nest
+        // nothing; skipping each to its first '>' can only count more tags.
+        if (kind == '?' || kind == '!')
+        {
+            while (! p.isEmpty() && *p != '>')
+                ++p;
+            continue;
+        }
+
+        // A tag: find its end outside quoted attribute values.
+        juce::juce_wchar quote = 0, previous = 0;
+        bool selfClosing = false;
+        while (! p.isEmpty())
+        {
+            const auto c = *p;
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                selfClosing = previous == '/';
+                break;
+            }
+            previous = c;
+            ++p;
+        }
+
+        if (kind == '/')
+            depth = juce::jmax (0, depth - 1);
+        else if (! selfClosing && ++depth > maxNestingDepth)
+            return false;
+    }
+
+    return true;
 }
 
 juce::ValueTree FullState::fromUtf8Bytes (const void* data, size_t numBytes)

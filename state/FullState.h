@@ -22,8 +22,14 @@ public:
     static const juce::Identifier windowSizeSetAttribute;  // "uiSavedWindowSizeSet"
 
     // Largest XML text read from a chunk or a preset file. A full state is
-    // about 7 kB; anything this large is not one of ours.
+    // about 4 kB as a chunk, 5 kB as a file; anything this large is not ours.
     static constexpr size_t maxTextBytes = 1u << 20;
+
+    // Structure limits checked before the framework's recursive parser sees
+    // the text: at most this many '<' (a full state has 107), nested at most
+    // this deep (a full state nests 2 deep).
+    static constexpr int maxMarkupCount = 1024;
+    static constexpr int maxNestingDepth = 16;
 
     // The six root attributes as one value.
     struct RootValues
@@ -37,13 +43,18 @@ public:
     };
 
     // Parses XML text that came from outside. Refuses (returns an invalid
-    // tree) text longer than maxTextBytes, text with a DOCTYPE, text that
-    // does not parse, and a root element other than "PARAMETERS".
+    // tree) text longer than maxTextBytes, text with a DOCTYPE, text beyond
+    // the structure limits, text that does not parse, and a root element
+    // other than "PARAMETERS".
     static juce::ValueTree fromXmlText (const juce::String& text);
 
     // The same from raw bytes: refuses invalid UTF-8 and embedded zero bytes
     // as well; a leading UTF-8 byte-order mark is skipped.
     static juce::ValueTree fromUtf8Bytes (const void* data, size_t numBytes);
+
+    // Whether the text keeps to maxMarkupCount and maxNestingDepth (an upper
+    // estimate of the nesting the framework's parser would recurse into).
+    static bool isWithinStructureLimits (const juce::String& text);
 
     // Valid and of type "PARAMETERS".
     static bool hasFullStateRoot (const juce::ValueTree& tree);

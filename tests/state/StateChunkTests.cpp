@@ -308,3 +308,32 @@ TEST (StateChunk, TrailingBytesAfterTheCountAreIgnored)
     restoreChunk (target, chunk);
     EXPECT_EQ (allValues (target), allValues (source));
 }
+
+TEST (StateChunk, DeeplyNestedOrOverlongMarkupIsRefusedBeforeParsing)
+{
+    SorvanelAudioProcessor p;
+    prepareDistinctState (p);
+    const auto before = saveChunk (p);
+
+    // Nesting that would recurse the parser 100000 levels deep.
+    juce::String nested ("<PARAMETERS>");
+    nested += juce::String::repeatedString ("<a>", 100000);
+    restoreChunk (p, makeChunk (nested));
+    EXPECT_EQ (saveChunk (p), before);
+
+    // Hidden behind quotes and comments, still too deep.
+    EXPECT_FALSE (FullState::isWithinStructureLimits (
+        "<PARAMETERS x='/>'><!-- > --><a y=\">\"><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a></PARAMETERS>"));
+
+    // Too many elements, even flat.
+    juce::String flat ("<PARAMETERS>");
+    flat += juce::String::repeatedString ("<PARAM/>", FullState::maxMarkupCount);
+    flat += "</PARAMETERS>";
+    EXPECT_FALSE (FullState::isWithinStructureLimits (flat));
+    restoreChunk (p, makeChunk (flat));
+    EXPECT_EQ (saveChunk (p), before);
+
+    // A real full state is well within.
+    EXPECT_TRUE (FullState::isWithinStructureLimits (xmlText (p.captureFullState())));
+    EXPECT_TRUE (FullState::isWithinStructureLimits ("<PARAMETERS a=\"<<>>\"><PARAM id='x'/></PARAMETERS>"));
+}
