@@ -286,7 +286,12 @@ bool SorvanelAudioProcessor::applyFullState (const juce::ValueTree& state, bool 
 
     // Every parameter stays in the container's tree: one the state does not
     // give a finite value for keeps its current value.
-    auto merged = FullState::mergeForApply (state, parameters.copyState(), values);
+    auto merged = FullState::mergeForApply (state, parameters.copyState(), values,
+                                            [this] (const juce::String& id, float value) {
+                                                if (auto* parameter = parameters.getParameter (id))
+                                                    return parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
+                                                return value;
+                                            });
 
     suppressModifiedFlag.store (true);
     parameters.replaceState (merged);

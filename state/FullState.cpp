@@ -207,7 +207,7 @@ void FullState::writeRootValues (juce::ValueTree& tree, const RootValues& values
 }
 
 juce::ValueTree FullState::mergeForApply (const juce::ValueTree& incoming, const juce::ValueTree& liveCopy,
-                                          const RootValues& values)
+                                          const RootValues& values, const ValueSnapper& snapToLegal)
 {
     // The first finite value given for each parameter ID.
     std::unordered_map<juce::String, float> given;
@@ -232,8 +232,12 @@ juce::ValueTree FullState::mergeForApply (const juce::ValueTree& incoming, const
             continue;
 
         auto child = liveChild.createCopy();
-        if (const auto it = given.find (child.getProperty (idAttribute).toString()); it != given.end())
-            child.setProperty (valueAttribute, static_cast<double> (it->second), nullptr);
+        const auto id = child.getProperty (idAttribute).toString();
+        if (const auto it = given.find (id); it != given.end())
+        {
+            const auto value = snapToLegal != nullptr ? snapToLegal (id, it->second) : it->second;
+            child.setProperty (valueAttribute, static_cast<double> (value), nullptr);
+        }
 
         merged.appendChild (child, nullptr);
     }

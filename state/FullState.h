@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
+
 // The full state: the "PARAMETERS" tree with one "PARAM" child per parameter
 // and six root attributes for the preset status and the remembered window size
 // (Part 2.101). This class holds its names and the rules for reading a full
@@ -72,8 +74,13 @@ public:
     // with each value taken from the incoming tree where it holds a finite
     // number for that parameter and kept from the live tree otherwise, and
     // the given root values. Foreign children and attributes are dropped.
+    // Each taken value passes through snapToLegal (ID, value) first, so the
+    // tree holds exactly what the parameter will hold: the container leaves
+    // the tree's text alone when a parameter's value does not change, so an
+    // out-of-range or off-step value would otherwise stay in later snapshots.
+    using ValueSnapper = std::function<float (const juce::String& parameterID, float value)>;
     static juce::ValueTree mergeForApply (const juce::ValueTree& incoming, const juce::ValueTree& liveCopy,
-                                          const RootValues& values);
+                                          const RootValues& values, const ValueSnapper& snapToLegal);
 
     // A var read as a finite float; false for text that is not a finite
     // number (after narrowing to float) and for a void var.

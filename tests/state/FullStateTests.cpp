@@ -260,3 +260,25 @@ TEST (FullState, SetParameterValueSnapsAndIgnoresUnknownIDs)
     EXPECT_EQ (saveChunk (p), before);
     EXPECT_EQ (p.getParameterValue ("voice9_pan"), 0.0f);
 }
+
+TEST (FullState, OutOfRangeAndOffStepValuesAreSnappedInLaterSnapshots)
+{
+    SorvanelAudioProcessor p;
+    p.setParameterValue ("spread", 12.5f);
+    auto state = p.captureFullState();
+    // hpf already at 20 Hz and spread already at 12.5: the parameters do not
+    // change, yet the snapshot must not keep the foreign text.
+    state.getChildWithProperty ("id", "voice2_hpf").setProperty ("value", 0.0, nullptr);
+    state.getChildWithProperty ("id", "spread").setProperty ("value", 12.504, nullptr);
+    state.getChildWithProperty ("id", "mainNote").setProperty ("value", 99.0, nullptr);
+    ASSERT_TRUE (p.applyFullState (state, true));
+
+    const auto after = p.captureFullState();
+    EXPECT_DOUBLE_EQ (static_cast<double> (after.getChildWithProperty ("id", "voice2_hpf")["value"]), 20.0);
+    EXPECT_DOUBLE_EQ (static_cast<double> (after.getChildWithProperty ("id", "spread")["value"]), 12.5);
+    EXPECT_DOUBLE_EQ (static_cast<double> (after.getChildWithProperty ("id", "mainNote")["value"]), 12.0);
+
+    SorvanelAudioProcessor fresh;
+    restoreChunk (fresh, saveChunk (p));
+    EXPECT_EQ (saveChunk (fresh), saveChunk (p));
+}
