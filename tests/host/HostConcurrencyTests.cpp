@@ -17,12 +17,15 @@ struct AudioThreadResult
     int blocks = 0;
 };
 
-// Processes numBlocks blocks of noise on its own thread; sets `done` at the end.
+// Processes numBlocks blocks of noise on its own thread, starting once `go`
+// is set; sets `done` at the end.
 std::thread startAudioThread (HostedPlugin& plugin, int numBlocks, int blockSize, AudioThreadResult& result,
-                              std::atomic<bool>& done)
+                              std::atomic<bool>& go, std::atomic<bool>& done)
 {
-    return std::thread ([&plugin, numBlocks, blockSize, &result, &done] {
+    return std::thread ([&plugin, numBlocks, blockSize, &result, &go, &done] {
         juce::Thread::setCurrentThreadName ("host audio");
+        while (! go.load())
+            std::this_thread::yield();
         Random random (77u);
         juce::AudioBuffer<float> buffer (plugin.numChannels(), blockSize);
         for (int b = 0; b < numBlocks; ++b)
@@ -50,12 +53,13 @@ TEST_F (HostTest, MessageThreadSetsEveryParameterWhileAudioThreadProcesses500Blo
     ASSERT_EQ (params.size(), 106);
 
     AudioThreadResult result;
-    std::atomic<bool> done { false };
-    auto audio = startAudioThread (*plugin, numBlocks, blockSize, result, done);
+    std::atomic<bool> go { false }, done { false };
+    auto audio = startAudioThread (*plugin, numBlocks, blockSize, result, go, done);
 
     Random random (5u);
     int sweeps = 0;
-    while (! done.load())
+    go.store (true);
+    do
     {
         for (auto* p : params)
         {
@@ -70,7 +74,7 @@ TEST_F (HostTest, MessageThreadSetsEveryParameterWhileAudioThreadProcesses500Blo
         (void) params[random.index (params.size())]->getCurrentValueAsText();
         pumpMessages (1);
         ++sweeps;
-    }
+    } while (! done.load());
     audio.join();
 
     EXPECT_EQ (result.blocks, numBlocks);
@@ -103,11 +107,12 @@ TEST_F (HostTest, KnobDragsOnTheMessageThreadWhileProcessingSmallBlocks)
     const auto params = plugin->pluginParameters();
 
     AudioThreadResult result;
-    std::atomic<bool> done { false };
-    auto audio = startAudioThread (*plugin, numBlocks, blockSize, result, done);
+    std::atomic<bool> go { false }, done { false };
+    auto audio = startAudioThread (*plugin, numBlocks, blockSize, result, go, done);
 
     Random random (9u);
-    while (! done.load())
+    go.store (true);
+    do
     {
         auto* p = params[(size_t) random.index ((int) params.size())];
         p->beginChangeGesture();
@@ -115,7 +120,7 @@ TEST_F (HostTest, KnobDragsOnTheMessageThreadWhileProcessingSmallBlocks)
             p->setValueNotifyingHost ((float) step / 20.0f);
         p->endChangeGesture();
         pumpMessages (1);
-    }
+    } while (! done.load());
     audio.join();
 
     EXPECT_EQ (result.blocks, numBlocks);

@@ -220,6 +220,35 @@ public:
     }
 
     //==========================================================================
+    // State as a host saves it into its project and restores it (message
+    // thread). Note: JUCE's VST3 host wraps the module's component and
+    // controller states in its own XML ("VST3PluginState", base64 inside);
+    // the plug-in's "VC2!" chunk is the component state within it.
+    juce::MemoryBlock saveState()
+    {
+        juce::MemoryBlock block;
+        instance->getStateInformation (block);
+        return block;
+    }
+
+    void restoreState (const juce::MemoryBlock& block)
+    {
+        instance->setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    // The module's own component state (what the wrapper's IComponent::getState
+    // wrote: the processor's chunk followed by the wrapper's private block),
+    // taken out of a state that saveState returned; empty if there is none.
+    static juce::MemoryBlock componentStateIn (const juce::MemoryBlock& hostState)
+    {
+        juce::MemoryBlock result;
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+            if (auto* component = xml->getChildByName ("IComponent"))
+                result.fromBase64Encoding (component->getAllSubText());
+        return result;
+    }
+
+    //==========================================================================
     // Parameters as the host sees them, the wrapper's Bypass included.
     const juce::Array<juce::AudioProcessorParameter*>& parameters() const { return instance->getParameters(); }
 

@@ -294,7 +294,7 @@ TEST_P (HostBypass, OutputAfterBypassDoesNotReplayPreBypassAudio)
         blockStats.add (buffer);
         after.add (buffer);
         ASSERT_LE (blockStats.maxAbs, 1.0e-6f)
-            << "pre-bypass audio replayed " << (b * block) << " samples after the bypass was lifted: " << blockStats;
+            << "pre-bypass audio replayed in the block " << (b * block) << " samples after the bypass was lifted: " << blockStats;
     }
     EXPECT_TRUE (after.clean()) << after;
     EXPECT_EQ (bypass->getValue(), 0.0f);

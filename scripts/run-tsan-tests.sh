@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Configures, builds and runs the host-level tests (tests/host) under
+# ThreadSanitizer: the plug-in module Sorvanel.vst3 and the host test binary
+# are both built with -fsanitize=thread (option SORVANEL_TSAN), then CTest
+# runs every host test case with halt_on_error, so any data race fails it.
+#
+# Usage: scripts/run-tsan-tests.sh [build-dir]     (default: build-tsan)
+# Environment: JOBS (parallel build jobs, default: number of CPUs),
+#              CTEST_JOBS (test cases run in parallel, default 4),
+#              CTEST_ARGS (extra arguments for ctest, e.g. "-R MessageThread").
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$here/build-tsan}"
+jobs="${JOBS:-$(nproc)}"
+
+generator=()
+if command -v ninja > /dev/null 2>&1; then
+    generator=(-G Ninja)
+fi
+# An existing build directory keeps the generator it was configured with.
+if [ -f "$build/CMakeCache.txt" ]; then
+    generator=()
+fi
+
+cmake -S "$here" -B "$build" "${generator[@]}" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DSORVANEL_TSAN=ON \
+    -DSORVANEL_BUILD_TESTS=ON \
+    -DSORVANEL_BUILD_BENCH=OFF
+
+cmake --build "$build" --target SorvanelHostTests --parallel "$jobs"
+
+# Some kernels randomise the address space more than TSAN's shadow memory
+# layout allows ("unexpected memory mapping"); running without ASLR avoids it.
+launcher=()
+if command -v setarch > /dev/null 2>&1 && setarch "$(uname -m)" -R true > /dev/null 2>&1; then
+    launcher=(setarch "$(uname -m)" -R)
+fi
+
+# The CTest cases themselves set halt_on_error=1 and the suppressions file
+# (tests/host/CMakeLists.txt); anything in TSAN_OPTIONS is added after those.
+export TSAN_OPTIONS="history_size=4 ${TSAN_OPTIONS:-}"
+
+cd "$build"
+# shellcheck disable=SC2086
+"${launcher[@]}" ctest -L host --output-on-failure --timeout 600 -j "${CTEST_JOBS:-4}" ${CTEST_ARGS:-}
