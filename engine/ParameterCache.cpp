@@ -5,7 +5,8 @@ ParameterCache::Slot ParameterCache::makeSlot (juce::AudioProcessorValueTreeStat
     auto* parameter = state.getParameter (id);
     auto* value = state.getRawParameterValue (id);
     jassert (parameter != nullptr && value != nullptr);
-    return { value, parameter->convertFrom0to1 (parameter->getDefaultValue()) };
+    const auto& range = parameter->getNormalisableRange();
+    return { value, parameter->convertFrom0to1 (parameter->getDefaultValue()), range.start, range.end };
 }
 
 ParameterCache::ParameterCache (juce::AudioProcessorValueTreeState& state)
