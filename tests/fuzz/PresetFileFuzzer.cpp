@@ -1,0 +1,60 @@
+// Arbitrary bytes as a user preset file dropped into the presets folder, then
+// listed and loaded through the processor's preset interface.
+#include "FuzzSupport.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    fuzzsupport::initialise();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    static auto* processor = new SorvanelAudioProcessor();
+    static const auto file = [] {
+        const auto folder = processor->presetStore.getPresetsFolder();
+        if (folder == juce::File() || folder.createDirectory().failed())
+            std::abort();
+        return folder.getChildFile ("Fuzz.xml");
+    }();
+
+    // Written whole each time; an empty input is an empty file.
+    file.deleteFile();
+    {
+        juce::FileOutputStream out (file);
+        if (! out.openedOk() || ! out.write (data, size))
+            std::abort();
+    }
+
+    if (! processor->getUserPresetNames().contains ("Fuzz"))
+        std::abort();
+
+    const auto before = processor->captureFullState();
+    const auto loaded = processor->loadUserPreset ("Fuzz");
+    fuzzsupport::checkInvariants (*processor);
+
+    if (loaded)
+    {
+        if (processor->getCurrentPresetName() != "Fuzz" || ! processor->isCurrentPresetUser())
+            std::abort();
+        fuzzsupport::checkRoundTrip (*processor);
+
+        // The step undoes to exactly the state before.
+        if (processor->canUndo())
+        {
+            processor->undo();
+            if (! processor->isCurrentStateEquivalentTo (before))
+                std::abort();
+            processor->redo();
+        }
+        processor->undoManager.clearUndoHistory();
+    }
+    else if (! processor->isCurrentStateEquivalentTo (before))
+    {
+        std::abort(); // a failed load changes nothing
+    }
+    return 0;
+}
