@@ -147,9 +147,9 @@ class AllocationScenario : public ::testing::TestWithParam<Scenario>
 };
 
 std::string scenarioName (const ::testing::TestParamInfo<Scenario>& info) { return info.param.name; }
-} // namespace
 
 void PrintTo (const Scenario& s, std::ostream* os) { *os << s.name; }
+} // namespace
 
 TEST_P (AllocationScenario, ProcessBlockNeverAllocates)
 {
