@@ -71,6 +71,12 @@ juce::ValueTree FullState::fromXmlText (const juce::String& text)
     if (text.containsIgnoreCase ("<!DOCTYPE"))
         return {};
 
+    // A processing instruction followed by text inside an element sends the
+    // framework's parser (JUCE 7.0.5) into an endless loop; a full state has
+    // none besides its leading declaration.
+    if (! hasOnlyLeadingDeclaration (text))
+        return {};
+
     // The framework's parser recurses once per nesting level; a deeply
     // nested document would exhaust the host thread's stack.
     if (! isWithinStructureLimits (text))
@@ -82,6 +88,19 @@ juce::ValueTree FullState::fromXmlText (const juce::String& text)
 
     auto tree = juce::ValueTree::fromXml (*xml);
     return hasFullStateRoot (tree) ? tree : juce::ValueTree();
+}
+
+bool FullState::hasOnlyLeadingDeclaration (const juce::String& text)
+{
+    auto body = text.trimStart();
+    if (body.startsWith ("<?xml"))
+    {
+        const auto end = body.indexOf ("?>");
+        if (end < 0)
+            return false;
+        body = body.substring (end + 2);
+    }
+    return ! body.contains ("<?");
 }
 
 bool FullState::isWithinStructureLimits (const juce::String& text)

@@ -45,7 +45,8 @@ public:
     };
 
     // Parses XML text that came from outside. Refuses (returns an invalid
-    // tree) text longer than maxTextBytes, text with a DOCTYPE, text beyond
+    // tree) text longer than maxTextBytes, text with a DOCTYPE, text with a
+    // processing instruction other than the leading declaration, text beyond
     // the structure limits, text that does not parse, and a root element
     // other than "PARAMETERS".
     static juce::ValueTree fromXmlText (const juce::String& text);
@@ -53,6 +54,9 @@ public:
     // The same from raw bytes: refuses invalid UTF-8 and embedded zero bytes
     // as well; a leading UTF-8 byte-order mark is skipped.
     static juce::ValueTree fromUtf8Bytes (const void* data, size_t numBytes);
+
+    // Whether the only "<?" in the text is a leading XML declaration.
+    static bool hasOnlyLeadingDeclaration (const juce::String& text);
 
     // Whether the text keeps to maxMarkupCount and maxNestingDepth (an upper
     // estimate of the nesting the framework's parser would recurse into).

@@ -219,6 +219,7 @@ TEST_F (PresetStoreTest, MalformedFilesLoadAsFailures)
     place ("Doctype.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE PARAMETERS SYSTEM \"Other.xml\">\n<PARAMETERS/>");
     place ("Entity.xml", "<!DOCTYPE PARAMETERS [<!ENTITY a \"aaaaaaaaaa\">]><PARAMETERS x=\"&a;&a;\"/>");
     place ("Other.xml", "<PARAMETERS/>");
+    place ("Hang.xml", "<?xml version=\"1.0\"?>\r\n<PARAMETERS>\r\n<?x?>r</PARAMETERS>"); // would hang the parser
 
     {
         juce::MemoryBlock badUtf8 ("<PARAMETERS x=\"\xff\xfe\"/>", 21);
@@ -233,7 +234,7 @@ TEST_F (PresetStoreTest, MalformedFilesLoadAsFailures)
         place ("Huge.xml", big);
     }
 
-    for (const char* name : { "Empty", "Text", "Truncated", "Foreign", "Doctype", "Entity", "BadUtf8", "Huge" })
+    for (const char* name : { "Empty", "Text", "Truncated", "Foreign", "Doctype", "Entity", "BadUtf8", "Huge", "Hang" })
         check (name);
 
     juce::ValueTree fine;

@@ -337,3 +337,26 @@ TEST (StateChunk, DeeplyNestedOrOverlongMarkupIsRefusedBeforeParsing)
     EXPECT_TRUE (FullState::isWithinStructureLimits (xmlText (p.captureFullState())));
     EXPECT_TRUE (FullState::isWithinStructureLimits ("<PARAMETERS a=\"<<>>\"><PARAM id='x'/></PARAMETERS>"));
 }
+
+TEST (StateChunk, ProcessingInstructionsThatWouldHangTheParserAreRefused)
+{
+    // JUCE 7.0.5's parser loops forever on a processing instruction followed
+    // by text inside an element (a fuzzer finding).
+    SorvanelAudioProcessor p;
+    prepareDistinctState (p);
+    const auto before = saveChunk (p);
+
+    for (const char* text : { "<PARAMETERS><?x?>r</PARAMETERS>",
+                              "<?xml version=\"1.0\"?> <PARAMETERS> <?x?> r</PARAMETERS>",
+                              "<PARAMETERS><P,ARAM id=\"m\" v=\"<?x ?>\" r" })
+    {
+        SCOPED_TRACE (text);
+        EXPECT_FALSE (FullState::hasOnlyLeadingDeclaration (text));
+        restoreChunk (p, makeChunk (text));
+        EXPECT_EQ (saveChunk (p), before);
+    }
+
+    EXPECT_TRUE (FullState::hasOnlyLeadingDeclaration (xmlText (p.captureFullState())));
+    EXPECT_TRUE (FullState::hasOnlyLeadingDeclaration ("  <?xml version=\"1.0\"?>\r\n<PARAMETERS/>"));
+    EXPECT_FALSE (FullState::hasOnlyLeadingDeclaration ("<?xml version=\"1.0\""));
+}
