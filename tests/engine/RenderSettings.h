@@ -16,6 +16,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,54 @@ inline std::vector<ParameterValue> concat (std::vector<ParameterValue> a, const 
 {
     a.insert (a.end(), b.begin(), b.end());
     return a;
+}
+
+// Deterministic random automation: every `every` blocks, `perChange` values
+// drawn from a fixed list of parameters and ranges (the power stays on; mute
+// and solo are left to the gates row, so the render does not fall silent).
+inline std::vector<ParameterChange> randomAutomation (uint32_t seed, int every, int perChange, int numBlocks)
+{
+    struct Candidate
+    {
+        std::string id;
+        float lo, hi;
+        bool whole;
+    };
+    std::vector<Candidate> candidates {
+        { "spread", 0, 150, false },   { "depth", 1, 25, false },      { "timing", 0, 60, false },
+        { "humanize", 0, 100, false }, { "dryLevel", -12, 6, false }, { "mainPan", -100, 100, false },
+        { "mainDistance", 0, 40, false }, { "mainDelay", 0, 80, false }, { "mainNote", -12, 12, true },
+        { "mainPitch", -50, 50, false }, { "mainHpf", 20, 200, false }, { "mainLpf", 1000, 20000, false },
+        { "mix", 20, 100, false },     { "output", -6, 6, false },
+    };
+    for (int k = 1; k <= 8; ++k)
+    {
+        const auto v = "voice" + std::to_string (k) + "_";
+        for (const auto& c : std::vector<Candidate> { { v + "active", 0, 1, true }, { v + "pan", -100, 100, false },
+                                                      { v + "distance", 0, 40, false }, { v + "delay", 0, 80, false },
+                                                      { v + "note", -12, 12, true }, { v + "pitch", -50, 50, false },
+                                                      { v + "gain", -18, 6, false }, { v + "hpf", 20, 200, false },
+                                                      { v + "lpf", 1000, 20000, false } })
+            candidates.push_back (c);
+    }
+
+    uint32_t state = seed;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float> (state >> 8) / static_cast<float> (1u << 24);
+    };
+
+    std::vector<ParameterChange> changes;
+    for (int block = every; block < numBlocks; block += every)
+        for (int i = 0; i < perChange; ++i)
+        {
+            const auto& c = candidates[static_cast<size_t> (next() * static_cast<float> (candidates.size())) % candidates.size()];
+            auto value = c.lo + next() * (c.hi - c.lo);
+            if (c.whole)
+                value = std::round (value);
+            changes.push_back ({ block, c.id, value });
+        }
+    return changes;
 }
 
 // The table. Names are valid GoogleTest parameter names.
@@ -133,6 +182,14 @@ inline const std::vector<RenderSetting>& renderSettings()
         mono8.modelTolerance = 2e-3;
         mono8.numChannels = 1;
         r.push_back (mono8);
+
+        // Host automation at random (but fixed) values every other block of
+        // 128 samples: targets change while ramps run, gates open and close.
+        RenderSetting randomRow { "random_automation", { { "voice3_active", 1.0f }, { "voice4_active", 1.0f } },
+                                  randomAutomation (0x5eed, 2, 3, 172) };
+        randomRow.blockSize = 128;
+        randomRow.modelTolerance = 3e-3;
+        r.push_back (randomRow);
 
         return r;
     }();

@@ -447,3 +447,30 @@ TEST (Robustness, PrepareAfterBypassDoesNotRestartTwice)
     process (p, a);
     EXPECT_NEAR (p.globalSmoothers[gPower].getCurrentValue(), 200.0f / 1323.0f, 1e-5f);
 }
+
+TEST (Robustness, DecayAfterABurstNeverLeavesSubnormalsInOutputOrState)
+{
+    // The filters decay towards zero after the input stops; the denormal
+    // flushing of processBlock keeps both the output and the voices' states
+    // free of subnormal numbers (validators check the output for them).
+    SorvanelAudioProcessor p;
+    setEightTransposedCopies (p);
+    p.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> burst (2, 4096);
+    fillNoise (burst, 49, 1e-30f); // tiny, close to the subnormal range
+    processInBlocks (p, burst, 512);
+
+    juce::AudioBuffer<float> silence (2, 5 * 44100);
+    silence.clear();
+    const auto out = processInBlocks (p, silence, 512);
+    auto subnormal = [] (float v) { return v != 0.0f && std::fpclassify (v) == FP_SUBNORMAL; };
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            ASSERT_FALSE (subnormal (out.getSample (ch, i))) << ch << " " << i;
+    for (const auto* s : { &p.mainState, &p.copyStates[0], &p.copyStates[7] })
+    {
+        EXPECT_FALSE (subnormal (s->lowPassState));
+        EXPECT_FALSE (subnormal (s->highPassPrevOutput));
+        EXPECT_FALSE (subnormal (s->highPassPrevInput));
+    }
+}
