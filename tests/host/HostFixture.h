@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -83,6 +84,8 @@ struct SampleStats
 
     void add (const juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept
     {
+        if (numSamples <= 0)
+            return;
         for (int ch = 0; ch < numChannels; ++ch)
             add (buffer.getReadPointer (ch, startSample), numSamples);
     }

@@ -314,3 +314,74 @@ INSTANTIATE_TEST_SUITE_P (Routes, HostBypass, ::testing::Values (true, false),
                           [] (const ::testing::TestParamInfo<bool>& info) {
                               return info.param ? std::string ("BypassParameter") : std::string ("ProcessBlockBypassed");
                           });
+
+//==============================================================================
+// Non-finite input samples (NaN, infinities, huge values) in some blocks: with
+// the power on, nothing non-finite comes out, and once the input is clean
+// again the plug-in is heard again (its filters and delay line were not
+// poisoned). Issue 2, obvious faults.
+TEST_F (HostTest, NonFiniteInputSamplesNeverReachTheOutput)
+{
+    plugin->prepare (48000.0, 256);
+    Random random (13u);
+    juce::AudioBuffer<float> buffer (2, 256);
+    const float poison[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(), 3.0e38f, -3.0e38f };
+
+    SampleStats dirty;
+    for (int b = 0; b < 100; ++b)
+    {
+        random.fillNoise (buffer, 0.5f);
+        for (int n = 0; n < 8; ++n)
+            buffer.setSample (random.index (2), random.index (256), poison[random.index (5)]);
+        plugin->process (buffer);
+        dirty.add (buffer);
+    }
+    EXPECT_TRUE (dirty.finite()) << dirty;
+
+    SampleStats clean;
+    for (int b = 0; b < 100; ++b)
+    {
+        random.fillNoise (buffer, 0.5f);
+        plugin->process (buffer);
+        clean.add (buffer);
+    }
+    EXPECT_TRUE (clean.clean()) << clean;
+    EXPECT_GT (clean.rms(), 0.05) << clean;
+}
+
+// A host that sends non-finite automation values: JUCE's host and wrapper
+// pass a NaN straight through to the parameter. The output stays finite, and
+// after the parameters are set to valid values again the plug-in is heard.
+TEST_F (HostTest, NonFiniteAutomationValuesNeverReachTheOutput)
+{
+    plugin->prepare (48000.0, 256);
+    Random random (17u);
+    juce::AudioBuffer<float> buffer (2, 256);
+    const auto params = plugin->pluginParameters();
+    const float poison[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity() };
+
+    SampleStats dirty;
+    for (int b = 0; b < 60; ++b)
+    {
+        for (int n = 0; n < 4; ++n)
+            params[(size_t) random.index ((int) params.size())]->setValueNotifyingHost (poison[random.index (3)]);
+        random.fillNoise (buffer, 0.5f);
+        plugin->process (buffer);
+        dirty.add (buffer);
+        if (! dirty.finite())
+            FAIL() << "non-finite output in block " << b << ": " << dirty;
+    }
+
+    plugin->setAllToDefaults();
+    SampleStats clean;
+    for (int b = 0; b < 100; ++b)
+    {
+        random.fillNoise (buffer, 0.5f);
+        plugin->process (buffer);
+        clean.add (buffer);
+    }
+    EXPECT_TRUE (clean.clean()) << clean;
+    EXPECT_GT (clean.rms(), 0.05) << clean;
+}
