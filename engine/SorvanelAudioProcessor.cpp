@@ -239,7 +239,10 @@ void SorvanelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         for (size_t k = 0; k < engine::kNumCopies; ++k)
             copySmoothers[q][k].setTargetValue (targets.copy[q][k]);
 
-    ReferenceRenderer::render (*this, buffer, numIn, numOut);
+    if (referenceRendererSelected)
+        ReferenceRenderer::render (*this, buffer, numIn, numOut);
+    else
+        blockRenderer.render (*this, buffer, numIn, numOut);
 }
 
 void SorvanelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BlockRenderer.h"
 #include "engine/DelayLine.h"
 #include "engine/EngineConstants.h"
 #include "engine/ParameterCache.h"
@@ -68,6 +69,9 @@ public:
     // Engine preparation.
     void resetEngine();
     void prepareDelayLine();
+
+    // Tests render with the straightforward engine to compare the fast one.
+    void useReferenceRenderer (bool shouldUse) noexcept { referenceRendererSelected = shouldUse; }
 
     //==========================================================================
     // Full state, preset status and undo.
@@ -142,6 +146,9 @@ private:
     // Set on the audio thread while the host bypasses us, so the copies do not
     // replay pre-bypass audio when it is lifted.
     bool restartAfterBypass = false;
+
+    BlockRenderer blockRenderer;
+    bool referenceRendererSelected = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvanelAudioProcessor)
 };

@@ -1,0 +1,167 @@
+// The fast block renderer against the straightforward one it replaces, and
+// both against the double-precision model.
+
+#include "EngineTestHelpers.h"
+#include "RenderSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <limits>
+
+using namespace enginetest;
+
+namespace
+{
+// Largest difference allowed between the two renderers.
+constexpr float kRendererTolerance = 1e-4f;
+
+// How much further from the model the fast renderer may be: a few roundings of
+// an output sample. Its library sines and powers can round differently from the
+// straightforward engine's in the last place (measured: under 1e-7).
+constexpr double kModelRoundingSlack = 1e-6;
+
+struct Variant
+{
+    const char* name;
+    double sampleRate;
+    int blockSize; // odd, so runs and blocks never line up
+};
+
+constexpr Variant kVariants[] = { { "44k1", 44100.0, 509 }, { "48k", 48000.0, 137 }, { "96k", 96000.0, 1023 } };
+
+struct Case
+{
+    RenderSetting row;
+    Variant variant;
+};
+
+// The row at another rate and block size; automation lands at about the same
+// time as in the row, between blocks.
+RenderSetting adapted (const RenderSetting& row, const Variant& v)
+{
+    auto r = row;
+    const auto seconds = static_cast<double> (row.numSamples) / row.sampleRate;
+    r.sampleRate = v.sampleRate;
+    r.blockSize = v.blockSize;
+    r.numSamples = static_cast<int> (seconds * v.sampleRate);
+    for (auto& change : r.automation)
+    {
+        const auto at = static_cast<double> (change.atBlock * row.blockSize) / row.sampleRate;
+        change.atBlock = static_cast<int> (at * v.sampleRate / v.blockSize);
+    }
+    return r;
+}
+
+std::vector<Case> allCases()
+{
+    std::vector<Case> cases;
+    for (const auto& row : renderSettings())
+        for (const auto& v : kVariants)
+            cases.push_back ({ adapted (row, v), v });
+    return cases;
+}
+
+double maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    double worst = 0.0;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        worst = std::max (worst, static_cast<double> (maxAbsDifference (a, b, ch)));
+    return worst;
+}
+
+double maxDifferenceFromModel (const RenderResult& r)
+{
+    double worst = 0.0;
+    for (int ch = 0; ch < r.processor.getNumChannels(); ++ch)
+        for (int i = 0; i < r.processor.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (static_cast<double> (r.processor.getSample (ch, i))
+                                               - r.model[static_cast<size_t> (ch)][static_cast<size_t> (i)]));
+    return worst;
+}
+
+// Both renderers on one input, block by block, with the row's automation.
+struct Pair
+{
+    juce::AudioBuffer<float> fast, reference;
+};
+
+template <typename Processor = SorvanelAudioProcessor>
+Pair renderBoth (const RenderSetting& row, const juce::AudioBuffer<float>& input, int numOut)
+{
+    Processor fast, reference;
+    reference.useReferenceRenderer (true);
+    const auto numIn = input.getNumChannels();
+    for (auto* p : { static_cast<SorvanelAudioProcessor*> (&fast), static_cast<SorvanelAudioProcessor*> (&reference) })
+    {
+        EXPECT_TRUE (setLayout (*p, numIn, numOut));
+        for (const auto& v : row.values)
+            setParameter (*p, v.id, v.value);
+        p->prepareToPlay (row.sampleRate, row.blockSize);
+    }
+
+    const auto numChannels = std::max (numIn, numOut);
+    Pair out { juce::AudioBuffer<float> (numChannels, input.getNumSamples()),
+               juce::AudioBuffer<float> (numChannels, input.getNumSamples()) };
+    juce::AudioBuffer<float> block (numChannels, row.blockSize);
+
+    int blockIndex = 0;
+    for (int start = 0; start < input.getNumSamples(); start += row.blockSize, ++blockIndex)
+    {
+        for (const auto& change : row.automation)
+            if (change.atBlock == blockIndex)
+                for (auto* p : { static_cast<juce::AudioProcessor*> (&fast), static_cast<juce::AudioProcessor*> (&reference) })
+                    setParameter (*p, change.id, change.value);
+
+        const auto n = std::min (row.blockSize, input.getNumSamples() - start);
+        block.setSize (numChannels, n, false, false, true);
+        for (auto [p, dest] : { std::pair<juce::AudioProcessor*, juce::AudioBuffer<float>*> { &fast, &out.fast },
+                                std::pair<juce::AudioProcessor*, juce::AudioBuffer<float>*> { &reference, &out.reference } })
+        {
+            block.clear();
+            for (int ch = 0; ch < numIn; ++ch)
+                block.copyFrom (ch, 0, input, ch, start, n);
+            process (*p, block);
+            for (int ch = 0; ch < numChannels; ++ch)
+                dest->copyFrom (ch, start, block, ch, 0, n);
+        }
+    }
+    return out;
+}
+
+class BlockRendererAgainstReference : public ::testing::TestWithParam<Case>
+{
+};
+
+std::string caseName (const ::testing::TestParamInfo<Case>& info)
+{
+    return info.param.row.name + "_" + info.param.variant.name;
+}
+} // namespace
+
+void PrintTo (const Case& c, std::ostream* os) { *os << c.row.name << " at " << c.variant.name; }
+
+// The table's smooth input, so that the model comparison means what it means
+// for the reference: the fast renderer may not stray further from the model.
+TEST_P (BlockRendererAgainstReference, MatchesReferenceAndStaysAsCloseToTheModel)
+{
+    const auto& row = GetParam().row;
+
+    SorvanelAudioProcessor fast, reference;
+    reference.useReferenceRenderer (true);
+    const auto f = renderWithModel (fast, row);
+    const auto r = renderWithModel (reference, row);
+
+    const auto difference = maxDifference (f.processor, r.processor);
+    const auto fastFromModel = maxDifferenceFromModel (f);
+    const auto referenceFromModel = maxDifferenceFromModel (r);
+    std::printf ("[ fast/ref ] %-34s |fast - ref| %.3g   |ref - model| %.6g   |fast - model| %.6g   excess %.3g\n",
+                 caseName ({ GetParam(), 0 }).c_str(), difference, referenceFromModel, fastFromModel,
+                 fastFromModel - referenceFromModel);
+
+    EXPECT_TRUE (allFinite (f.processor));
+    EXPECT_LE (difference, kRendererTolerance);
+    EXPECT_LE (fastFromModel, referenceFromModel + kModelRoundingSlack);
+}
+
+INSTANTIATE_TEST_SUITE_P (RenderSettings, BlockRendererAgainstReference, ::testing::ValuesIn (allCases()), caseName);
