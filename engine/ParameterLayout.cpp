@@ -35,10 +35,18 @@ std::unique_ptr<juce::RangedAudioParameter> makeFloat (const juce::String& id, c
     return std::make_unique<juce::AudioParameterFloat> (makeParameterID (id), name, range, defaultValue);
 }
 
+// JUCE 7's int parameter does not report itself as discrete, so hosts would
+// see a continuous control instead of one step per semitone.
+struct SteppedIntParameter final : juce::AudioParameterInt
+{
+    using juce::AudioParameterInt::AudioParameterInt;
+    bool isDiscrete() const override { return true; }
+};
+
 std::unique_ptr<juce::RangedAudioParameter> makeInt (const juce::String& id, const juce::String& name, int lo, int hi,
                                                      int defaultValue)
 {
-    return std::make_unique<juce::AudioParameterInt> (makeParameterID (id), name, lo, hi, defaultValue);
+    return std::make_unique<SteppedIntParameter> (makeParameterID (id), name, lo, hi, defaultValue);
 }
 
 std::unique_ptr<juce::RangedAudioParameter> makeBool (const juce::String& id, const juce::String& name,
