@@ -140,23 +140,22 @@ struct Grain
 //==============================================================================
 struct BlockRenderer::Workspace
 {
-    // Per-sample values of one run, [sample][lane]; only row 0 is used while
-    // nothing ramps.
+    // Per-sample inputs of one run, [lane][sample]; only sample 0 is used
+    // while nothing ramps.
     struct LaneRows
     {
-        float active[kRunLength][kLanes];
-        float audible[kRunLength][kLanes];
-        float running[kRunLength][kLanes]; // 1 or 0
-        std::int32_t stands[kRunLength][kLanes]; // all ones where running is 0
-        float delayBase[kRunLength][kLanes];
-        float centsBase[kRunLength][kLanes];
-        float highPassA[kRunLength][kLanes];
-        float lowPassB[kRunLength][kLanes];
-        float distanceGain[kRunLength][kLanes];
-        float levelGain[kRunLength][kLanes];
-        float panLeft[kRunLength][kLanes];
-        float panRight[kRunLength][kLanes];
-        float lfoStep[4][kRunLength][kLanes];
+        float active[kLanes][kRunLength];
+        float audible[kLanes][kRunLength];
+        float running[kLanes][kRunLength]; // 1 or 0
+        float delayBase[kLanes][kRunLength];
+        float centsBase[kLanes][kRunLength];
+        float highPassA[kLanes][kRunLength];
+        float lowPassB[kLanes][kRunLength];
+        float distanceGain[kLanes][kRunLength];
+        float levelGain[kLanes][kRunLength];
+        float panLeft[kLanes][kRunLength];
+        float panRight[kLanes][kRunLength];
+        float lfoStep[kLanes][4][kRunLength];
     };
 
     // The rendered copies' state, struct-of-arrays, for the length of a run.
@@ -185,6 +184,7 @@ struct BlockRenderer::Workspace
     bool globalRamping[kNumGlobalSmoothers];
     float driftSmall[kRunLength];
     float driftLarge[kRunLength];
+    float writePosition[kRunLength]; // the write index of each sample, as a float
 
     float rawLeft[kRunLength];
     float rawRight[kRunLength];
@@ -199,22 +199,31 @@ struct BlockRenderer::Workspace
     float copyActive[kNumCopies][kRunLength];
     bool pitchRamping[kNumCopies];
 
-    // What the passes over the lanes hand on, [sample][lane].
+    // What the passes over the lanes hand on, [lane][sample].
     struct LaneValues
     {
-        float delaySamples[kRunLength][kLanes];
-        float cents[kRunLength][kLanes];
-        float ratio[kRunLength][kLanes];
-        float grainFirst[kRunLength][kLanes];
-        float grainSecond[kRunLength][kLanes];
-        float shifted[kRunLength][kLanes];
-        float left[kRunLength][kLanes];
-        float right[kRunLength][kLanes];
+        float phase[kLanes][4][kRunLength];
+        float delaySamples[kLanes][kRunLength];
+        float cents[kLanes][kRunLength];
+        float ratio[kLanes][kRunLength];
+        float grainFirst[kLanes][kRunLength];
+        float grainSecond[kLanes][kRunLength];
+        float shifted[kLanes][kRunLength];
+    };
+
+    // One lane's reads, [tap][sample].
+    struct Reads
+    {
+        int index[3][kRunLength];
+        float fraction[3][kRunLength];
+        float a[3][kRunLength];
+        float b[3][kRunLength];
     };
 
     LaneRows rows;
     Lanes lanes;
     LaneValues laneValues;
+    Reads reads;
 
     std::array<CopyCache, kNumCopies> copyCaches;
     MainCache mainCache;
@@ -241,18 +250,18 @@ void fillLaneRow (Workspace::LaneRows& rows, int r, int lane, int copy, CopyCach
     const auto i = static_cast<size_t> (r);
     const auto metres = v.distance * 0.01f * depth;
 
-    rows.active[i][l] = v.active;
-    rows.audible[i][l] = v.audible;
-    rows.delayBase[i][l] = timing + kCopyBaseDelayMs + v.delay + metres / kSpeedOfSound * 1000.0f;
-    rows.centsBase[i][l] = v.note * 100.0f + v.pitch;
-    rows.highPassA[i][l] = cache.highPass.get (v.highPass, [rate] (float f) { return highPassCoefficient (rate, f); });
-    rows.lowPassB[i][l] = cache.lowPass.get (rate, metres, v.lowPass, kCopyDistanceDarkening);
-    rows.distanceGain[i][l] = cache.distance.get (metres, [] (float m) { return distanceGain (m); });
-    rows.levelGain[i][l] = cache.level.get (v.gain, [] (float g) { return juce::Decibels::decibelsToGain (g); });
+    rows.active[l][i] = v.active;
+    rows.audible[l][i] = v.audible;
+    rows.delayBase[l][i] = timing + kCopyBaseDelayMs + v.delay + metres / kSpeedOfSound * 1000.0f;
+    rows.centsBase[l][i] = v.note * 100.0f + v.pitch;
+    rows.highPassA[l][i] = cache.highPass.get (v.highPass, [rate] (float f) { return highPassCoefficient (rate, f); });
+    rows.lowPassB[l][i] = cache.lowPass.get (rate, metres, v.lowPass, kCopyDistanceDarkening);
+    rows.distanceGain[l][i] = cache.distance.get (metres, [] (float m) { return distanceGain (m); });
+    rows.levelGain[l][i] = cache.level.get (v.gain, [] (float g) { return juce::Decibels::decibelsToGain (g); });
 
     const auto gains = cache.pan.get (std::clamp (v.pan * 0.01f * spread, -1.0f, 1.0f));
-    rows.panLeft[i][l] = gains.left;
-    rows.panRight[i][l] = gains.right;
+    rows.panLeft[l][i] = gains.left;
+    rows.panRight[l][i] = gains.right;
 
     if (! (humanize == cache.lfoHumanize))
     {
@@ -266,21 +275,7 @@ void fillLaneRow (Workspace::LaneRows& rows, int r, int lane, int copy, CopyCach
         cache.lfoSteps[3] = 0.41f * f * kTwoPi / sr;
     }
     for (size_t q = 0; q < 4; ++q)
-        rows.lfoStep[q][i][l] = cache.lfoSteps[q];
-}
-
-void clearLaneRow (Workspace::LaneRows& rows, int r, int lane) noexcept
-{
-    const auto l = static_cast<size_t> (lane);
-    const auto i = static_cast<size_t> (r);
-    rows.active[i][l] = rows.audible[i][l] = rows.running[i][l] = 0.0f;
-    rows.stands[i][l] = -1;
-    rows.delayBase[i][l] = rows.centsBase[i][l] = 0.0f;
-    rows.highPassA[i][l] = rows.lowPassB[i][l] = 0.0f;
-    rows.distanceGain[i][l] = rows.levelGain[i][l] = 0.0f;
-    rows.panLeft[i][l] = rows.panRight[i][l] = 0.0f;
-    for (auto& step : rows.lfoStep)
-        step[i][l] = 0.0f;
+        rows.lfoStep[l][q][i] = cache.lfoSteps[q];
 }
 
 //==============================================================================
@@ -317,245 +312,241 @@ inline float wrapOnce (float position, float length) noexcept
     return whereNegative (down, position, down);
 }
 
-// The copies, all lanes side by side, in passes over the whole run: the passes
-// without a recurrence overlap from sample to sample, and the recurrences stay
-// short. Steady runs read row 0 of every lane input and have every lane
-// rendering on every sample. Lane state is held in local arrays so that the
-// compiler keeps it in registers and vectorises across the lanes.
-template <int NumLanes, bool Steady>
-void renderDrift (Workspace& w, int numSamples, float sr) noexcept
+// The copies in passes over the whole run. The recurrences (LFO phases, grain
+// phases, filters) step all copies together, sample by sample, so that their
+// chains overlap; everything between them runs copy by copy along the run,
+// where the compiler vectorises across samples. Steady runs have every lane
+// rendering on every sample with the inputs of sample 0.
+template <bool Steady>
+void renderLfoPhases (Workspace& w, int numSamples, int liveLanes) noexcept
 {
     auto& rows = w.rows;
     auto& s = w.lanes;
     auto& v = w.laneValues;
 
-    float phase[4][NumLanes];
-    for (int q = 0; q < 4; ++q)
-        for (int l = 0; l < NumLanes; ++l)
-            phase[q][l] = s.lfoPhase[q][l];
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto r = Steady ? 0 : j;
+        for (int l = 0; l < liveLanes; ++l)
+        {
+            const auto on = Steady || rows.running[l][r] != 0.0f;
+            for (int q = 0; q < 4; ++q)
+            {
+                // As advanceLfoPhase steps it.
+                auto ph = s.lfoPhase[q][l] + rows.lfoStep[l][q][r];
+                if (ph >= kTwoPi)
+                    ph -= kTwoPi;
+                v.phase[l][q][j] = ph;
+                if (on)
+                    s.lfoPhase[q][l] = ph;
+            }
+        }
+    }
+}
+
+// Drift, delay and pitch ratio of one lane along the run.
+template <bool Steady>
+void renderDrift (Workspace& w, int lane, int numSamples, float sr) noexcept
+{
+    const auto& rows = w.rows;
+    const auto& s = w.lanes;
+    auto& v = w.laneValues;
+    const auto l = static_cast<size_t> (lane);
+
+    const float* phase[4] = { v.phase[l][0], v.phase[l][1], v.phase[l][2], v.phase[l][3] };
+    float offset[4], anchorArg[4], anchorSin[4], anchorCos[4];
+    for (size_t q = 0; q < 4; ++q)
+    {
+        offset[q] = s.argOffset[q][l];
+        anchorArg[q] = s.anchorArg[q][l];
+        anchorSin[q] = s.anchorSin[q][l];
+        anchorCos[q] = s.anchorCos[q][l];
+    }
+    const auto* delayBase = rows.delayBase[l];
+    const auto* centsBase = rows.centsBase[l];
+    auto* delaySamples = v.delaySamples[l];
+    auto* cents = v.cents[l];
+
+    // sin (anchor + d) from the anchor's sine and cosine: d is a few hundredths
+    // of a radian at most, or a wrap away.
+    const auto near = [] (float arg, float anchor) noexcept
+    {
+        const auto d = arg - anchor;
+        return whereNegative (d + kPi, (d + kTwoPi) - kTwoPiExcess, d);
+    };
+    const auto sinD = [] (float d) noexcept
+    {
+        const auto d2 = d * d;
+        return d * (1.0f + d2 * (-1.0f / 6.0f + d2 * (1.0f / 120.0f)));
+    };
+    const auto cosD = [] (float d) noexcept
+    {
+        const auto d2 = d * d;
+        return 1.0f + d2 * (-0.5f + d2 * (1.0f / 24.0f));
+    };
 
     for (int j = 0; j < numSamples; ++j)
     {
-        const auto r = static_cast<size_t> (Steady ? 0 : j);
+        const auto r = Steady ? 0 : j;
+        const auto d0 = near (offset[0] + phase[0][j], anchorArg[0]);
+        const auto d1 = near (offset[1] + phase[1][j], anchorArg[1]);
+        const auto d2 = near (offset[2] + phase[2][j], anchorArg[2]);
+        const auto d3 = near (offset[3] + phase[3][j], anchorArg[3]);
+        const auto sin0 = anchorSin[0] * cosD (d0) + anchorCos[0] * sinD (d0);
+        const auto sin1 = anchorSin[1] * cosD (d1) + anchorCos[1] * sinD (d1);
+        const auto sin2 = anchorSin[2] * cosD (d2) + anchorCos[2] * sinD (d2);
+        const auto cos3 = anchorCos[3] * cosD (d3) - anchorSin[3] * sinD (d3);
+
         const auto small = w.driftSmall[j];
         const auto large = w.driftLarge[j];
-
-        float value[4][NumLanes];
-        for (int q = 0; q < 4; ++q)
-            for (int l = 0; l < NumLanes; ++l)
-            {
-                const std::int32_t keep = Steady ? 0 : rows.stands[r][l];
-                const auto stepped = phase[q][l] + rows.lfoStep[q][r][l];
-                const auto wrapped = stepped - kTwoPi;
-                const auto ph = whereNegative (wrapped, stepped, wrapped);
-                phase[q][l] = choose (keep, phase[q][l], ph);
-
-                // sin (anchor + d) from the anchor's sine and cosine; d is a
-                // few hundredths of a radian at most, or a wrap away.
-                auto d = (s.argOffset[q][l] + ph) - s.anchorArg[q][l];
-                d = whereNegative (d + kPi, (d + kTwoPi) - kTwoPiExcess, d);
-                const auto d2 = d * d;
-                const auto sinD = d * (1.0f + d2 * (-1.0f / 6.0f + d2 * (1.0f / 120.0f)));
-                const auto cosD = 1.0f + d2 * (-0.5f + d2 * (1.0f / 24.0f));
-                value[q][l] = q == 3 ? s.anchorCos[q][l] * cosD - s.anchorSin[q][l] * sinD
-                                     : s.anchorSin[q][l] * cosD + s.anchorCos[q][l] * sinD;
-            }
-
-        for (int l = 0; l < NumLanes; ++l)
-        {
-            const auto delayDrift = small * value[1][l] + large * value[0][l];
-            const auto pitchDrift = small * value[3][l] + large * value[2][l];
-            const auto delayMs = clampedTo (rows.delayBase[r][l] + delayDrift, kMinCopyDelayMs, kMaxDelayMs);
-            v.delaySamples[j][l] = sr * delayMs * 0.001f;
-            v.cents[j][l] = rows.centsBase[r][l] + pitchDrift;
-        }
-
-        // 2^(cents / 1200) continued from the anchor in double precision, so
-        // that it rounds as the library's power does.
-        for (int l = 0; l < NumLanes; ++l)
-        {
-            const auto c = clampedTo (v.cents[j][l], -kMaxShiftCents, kMaxShiftCents);
-            const auto t = (static_cast<double> (c / 1200.0f) - static_cast<double> (s.anchorExponent[l])) * kLn2;
-            const auto e = 1.0 + t * (1.0 + t * (0.5 + t * (1.0 / 6.0 + t * (1.0 / 24.0))));
-            v.ratio[j][l] = static_cast<float> (s.anchorRatio[l] * e);
-        }
+        const auto delayDrift = small * sin1 + large * sin0;
+        const auto pitchDrift = small * cos3 + large * sin2;
+        const auto delayMs = clampedTo (delayBase[r] + delayDrift, kMinCopyDelayMs, kMaxDelayMs);
+        delaySamples[j] = sr * delayMs * 0.001f;
+        cents[j] = centsBase[r] + pitchDrift;
     }
 
-    for (int q = 0; q < 4; ++q)
-        for (int l = 0; l < NumLanes; ++l)
-            s.lfoPhase[q][l] = phase[q][l];
+    // 2^(cents / 1200) continued from the anchor in double precision, so that
+    // it rounds as the library's power does.
+    auto* ratio = v.ratio[l];
+    const auto anchorExponent = static_cast<double> (s.anchorExponent[l]);
+    const auto anchorRatio = s.anchorRatio[l];
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto c = clampedTo (cents[j], -kMaxShiftCents, kMaxShiftCents);
+        const auto t = (static_cast<double> (c / 1200.0f) - anchorExponent) * kLn2;
+        const auto e = 1.0 + t * (1.0 + t * (0.5 + t * (1.0 / 6.0 + t * (1.0 / 24.0))));
+        ratio[j] = static_cast<float> (anchorRatio * e);
+    }
+
+    if (! Steady && s.exactRatio[l])
+        for (int j = 0; j < numSamples; ++j)
+            ratio[j] = std::pow (2.0f, std::clamp (cents[j], -kMaxShiftCents, kMaxShiftCents) / 1200.0f);
 }
 
-template <int NumLanes, bool Steady>
-void renderGrainPhases (Workspace& w, int numSamples, Grain grain) noexcept
+template <bool Steady>
+void renderGrainPhases (Workspace& w, int numSamples, int liveLanes, Grain grain) noexcept
 {
     auto& rows = w.rows;
+    auto& s = w.lanes;
     auto& v = w.laneValues;
     const auto halfGrain = 0.5f * grain.length;
 
-    float grainPhase[NumLanes];
-    for (int l = 0; l < NumLanes; ++l)
-        grainPhase[l] = w.lanes.grainPhase[l];
-
     for (int j = 0; j < numSamples; ++j)
-        for (int l = 0; l < NumLanes; ++l)
+        for (int l = 0; l < liveLanes; ++l)
         {
-            const std::int32_t keep = Steady ? 0 : rows.stands[j][l];
-            const auto q1 = wrapOnce ((1.0f - v.ratio[j][l]) + grainPhase[l], grain.length);
-            v.grainFirst[j][l] = q1;
-            v.grainSecond[j][l] = wrapOnce (halfGrain + q1, grain.length);
-            grainPhase[l] = choose (keep, grainPhase[l], q1);
+            const auto first = wrapPosition ((1.0f - v.ratio[l][j]) + s.grainPhase[l], grain.length);
+            v.grainFirst[l][j] = first;
+            v.grainSecond[l][j] = wrapPosition (halfGrain + first, grain.length);
+            if (Steady || rows.running[l][j] != 0.0f)
+                s.grainPhase[l] = first;
         }
-
-    for (int l = 0; l < NumLanes; ++l)
-        w.lanes.grainPhase[l] = grainPhase[l];
 }
 
-// The plain read, the two grain taps and their blend.
-template <int NumLanes>
-void renderReads (Workspace& w, const DelayLine& line, int writeIndex, int numSamples, int liveLanes,
-                  Grain grain) noexcept
+// The plain read, the two grain taps and their blend, for one lane.
+void renderReads (Workspace& w, int lane, const DelayLine& line, int numSamples, Grain grain) noexcept
 {
     auto& v = w.laneValues;
+    auto& rd = w.reads;
+    const auto l = static_cast<size_t> (lane);
     const auto* buffer = line.buffer.data();
     const auto size = line.size;
     const auto length = static_cast<float> (size);
+    const auto* delaySamples = v.delaySamples[l];
+    const auto* first = v.grainFirst[l];
+    const auto* second = v.grainSecond[l];
 
     for (int j = 0; j < numSamples; ++j)
     {
-        const auto wi = writeIndex + j < size ? writeIndex + j : writeIndex + j - size;
-        const auto wf = static_cast<float> (wi);
-
-        int index[3][NumLanes], next[3][NumLanes];
-        float fraction[3][NumLanes];
-        for (int l = 0; l < NumLanes; ++l)
-        {
-            const auto delaySamples = v.delaySamples[j][l];
-            const auto tapDelay = delaySamples + grain.offset;
-            const float position[3] = { wf - delaySamples, wf - (tapDelay + v.grainFirst[j][l]),
-                                        wf - (tapDelay + v.grainSecond[j][l]) };
-            for (int t = 0; t < 3; ++t)
-            {
-                const auto pos = wrapOnce (position[t], length);
-                const auto i = std::max (0, std::min (static_cast<int> (pos), size - 1));
-                index[t][l] = i;
-                next[t][l] = i + 1 == size ? 0 : i + 1;
-                fraction[t][l] = pos - static_cast<float> (i);
-            }
-        }
-
-        float a[3][NumLanes] {}, b[3][NumLanes] {};
+        const auto wf = w.writePosition[j];
+        const auto tapDelay = delaySamples[j] + grain.offset;
+        const float position[3] = { wf - delaySamples[j], wf - (tapDelay + first[j]), wf - (tapDelay + second[j]) };
         for (int t = 0; t < 3; ++t)
-            for (int l = 0; l < liveLanes; ++l)
-            {
-                a[t][l] = buffer[index[t][l]];
-                b[t][l] = buffer[next[t][l]];
-            }
-
-        for (int l = 0; l < NumLanes; ++l)
         {
-            const auto plain = a[0][l] + (b[0][l] - a[0][l]) * fraction[0][l];
-            const auto tap1 = a[1][l] + (b[1][l] - a[1][l]) * fraction[1][l];
-            const auto tap2 = a[2][l] + (b[2][l] - a[2][l]) * fraction[2][l];
-
-            const auto u1 = clampedTo (v.grainFirst[j][l] / grain.length, 0.0f, 1.0f);
-            const auto u2 = clampedTo (v.grainSecond[j][l] / grain.length, 0.0f, 1.0f);
-            const auto w1 = atLeast (1.0f - std::abs (2.0f * u1 - 1.0f), 0.0f);
-            const auto w2 = atLeast (1.0f - std::abs (2.0f * u2 - 1.0f), 0.0f);
-            const auto grained = (w1 * tap1 + w2 * tap2) / atLeast (w1 + w2, 0.0001f);
-
-            const auto k = clampedTo ((std::abs (v.cents[j][l]) - 0.1f) / 0.9f, 0.0f, 1.0f);
-            const auto blend = k * k * (3.0f - 2.0f * k);
-            v.shifted[j][l] = plain + blend * (grained - plain);
+            const auto pos = wrapOnce (position[t], length);
+            const auto whole = static_cast<int> (pos);
+            rd.fraction[t][j] = pos - static_cast<float> (whole);
+            // In range already; held there so that no value can read outside.
+            rd.index[t][j] = std::max (0, std::min (whole, size - 1));
         }
+    }
+
+    for (int t = 0; t < 3; ++t)
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto i = rd.index[t][j];
+            const auto next = i + 1 == size ? 0 : i + 1;
+            rd.a[t][j] = buffer[i];
+            rd.b[t][j] = buffer[next];
+        }
+
+    const auto* cents = v.cents[l];
+    auto* shifted = v.shifted[l];
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto plain = rd.a[0][j] + (rd.b[0][j] - rd.a[0][j]) * rd.fraction[0][j];
+        const auto tap1 = rd.a[1][j] + (rd.b[1][j] - rd.a[1][j]) * rd.fraction[1][j];
+        const auto tap2 = rd.a[2][j] + (rd.b[2][j] - rd.a[2][j]) * rd.fraction[2][j];
+
+        const auto u1 = clampedTo (first[j] / grain.length, 0.0f, 1.0f);
+        const auto u2 = clampedTo (second[j] / grain.length, 0.0f, 1.0f);
+        const auto w1 = atLeast (1.0f - std::abs (2.0f * u1 - 1.0f), 0.0f);
+        const auto w2 = atLeast (1.0f - std::abs (2.0f * u2 - 1.0f), 0.0f);
+        const auto grained = (w1 * tap1 + w2 * tap2) / atLeast (w1 + w2, 0.0001f);
+
+        const auto k = clampedTo ((std::abs (cents[j]) - 0.1f) / 0.9f, 0.0f, 1.0f);
+        const auto blend = k * k * (3.0f - 2.0f * k);
+        shifted[j] = plain + blend * (grained - plain);
     }
 }
 
-// Filters, level and pan, then the sum over the copies.
-template <int NumLanes, bool Steady>
+// Filters, level and pan, summed over the copies in copy order.
+template <bool Steady>
 void renderFilters (Workspace& w, int numSamples, int liveLanes) noexcept
 {
     auto& rows = w.rows;
     auto& s = w.lanes;
     auto& v = w.laneValues;
 
-    float highPassOut[NumLanes], highPassIn[NumLanes], lowPass[NumLanes];
-    for (int l = 0; l < NumLanes; ++l)
-    {
-        highPassOut[l] = s.highPassOut[l];
-        highPassIn[l] = s.highPassIn[l];
-        lowPass[l] = s.lowPass[l];
-    }
-
     for (int j = 0; j < numSamples; ++j)
     {
-        const auto r = static_cast<size_t> (Steady ? 0 : j);
-        for (int l = 0; l < NumLanes; ++l)
-        {
-            const std::int32_t keep = Steady ? 0 : rows.stands[r][l];
-            const auto x = v.shifted[j][l];
-            const auto highPassed = rows.highPassA[r][l] * (highPassOut[l] + x - highPassIn[l]);
-            const auto lowPassed = lowPass[l] + (highPassed - lowPass[l]) * rows.lowPassB[r][l];
-            highPassOut[l] = choose (keep, highPassOut[l], highPassed);
-            highPassIn[l] = choose (keep, highPassIn[l], x);
-            lowPass[l] = choose (keep, lowPass[l], lowPassed);
-
-            const auto amplitude =
-                rows.distanceGain[r][l] * (rows.levelGain[r][l] * lowPassed) * rows.active[r][l] * rows.audible[r][l];
-
-            // Zero, or one while the copy renders: the product is then exact.
-            const auto on = Steady ? 1.0f : rows.running[r][l];
-            v.left[j][l] = amplitude * rows.panLeft[r][l] * on;
-            v.right[j][l] = amplitude * rows.panRight[r][l] * on;
-        }
-    }
-
-    for (int l = 0; l < NumLanes; ++l)
-    {
-        s.highPassOut[l] = highPassOut[l];
-        s.highPassIn[l] = highPassIn[l];
-        s.lowPass[l] = lowPass[l];
-    }
-
-    // Summed in copy order, as the copies are.
-    for (int j = 0; j < numSamples; ++j)
-    {
-        float wetL = 0.0f, wetR = 0.0f;
+        const auto r = Steady ? 0 : j;
+        float wetL = 0.0f, wetR = 0.0f, weight = 0.0f;
         for (int l = 0; l < liveLanes; ++l)
         {
-            wetL += v.left[j][l];
-            wetR += v.right[j][l];
+            if (! Steady && rows.running[l][r] == 0.0f)
+                continue;
+
+            const auto x = v.shifted[l][j];
+            const auto highPassed = rows.highPassA[l][r] * (s.highPassOut[l] + x - s.highPassIn[l]);
+            s.highPassOut[l] = highPassed;
+            s.highPassIn[l] = x;
+            const auto lowPassed = s.lowPass[l] + (highPassed - s.lowPass[l]) * rows.lowPassB[l][r];
+            s.lowPass[l] = lowPassed;
+
+            const auto amplitude =
+                rows.distanceGain[l][r] * (rows.levelGain[l][r] * lowPassed) * rows.active[l][r] * rows.audible[l][r];
+            wetL += amplitude * rows.panLeft[l][r];
+            wetR += amplitude * rows.panRight[l][r];
+            weight += rows.active[l][r];
         }
         w.wetLeft[j] = wetL;
         w.wetRight[j] = wetR;
+        w.weight[j] = weight;
     }
-
-    if constexpr (! Steady)
-        for (int j = 0; j < numSamples; ++j)
-        {
-            float weight = 0.0f;
-            for (int l = 0; l < liveLanes; ++l)
-                weight += rows.active[j][l] * rows.running[j][l];
-            w.weight[j] = weight;
-        }
 }
 
-template <int NumLanes, bool Steady>
-void renderLanes (Workspace& w, const DelayLine& line, int writeIndex, int numSamples, int liveLanes, Grain grain,
+template <bool Steady>
+void renderLanes (Workspace& w, const DelayLine& line, int numSamples, int liveLanes, Grain grain,
                   float sr) noexcept
 {
-    renderDrift<NumLanes, Steady> (w, numSamples, sr);
-
-    if constexpr (! Steady)
-        for (int l = 0; l < liveLanes; ++l)
-            if (w.lanes.exactRatio[l])
-                for (int j = 0; j < numSamples; ++j)
-                    w.laneValues.ratio[j][l] =
-                        std::pow (2.0f, std::clamp (w.laneValues.cents[j][l], -kMaxShiftCents, kMaxShiftCents) / 1200.0f);
-
-    renderGrainPhases<NumLanes, Steady> (w, numSamples, grain);
-    renderReads<NumLanes> (w, line, writeIndex, numSamples, liveLanes, grain);
-    renderFilters<NumLanes, Steady> (w, numSamples, liveLanes);
+    renderLfoPhases<Steady> (w, numSamples, liveLanes);
+    for (int l = 0; l < liveLanes; ++l)
+        renderDrift<Steady> (w, l, numSamples, sr);
+    renderGrainPhases<Steady> (w, numSamples, liveLanes, grain);
+    for (int l = 0; l < liveLanes; ++l)
+        renderReads (w, l, line, numSamples, grain);
+    renderFilters<Steady> (w, numSamples, liveLanes);
 }
 
 //==============================================================================
@@ -584,7 +575,7 @@ void renderGlobals (Workspace& w, SorvanelAudioProcessor& p, int numSamples) noe
     }
 }
 
-void renderMain (Workspace& w, SorvanelAudioProcessor& p, int writeIndex, int numSamples, Grain grain) noexcept
+void renderMain (Workspace& w, SorvanelAudioProcessor& p, int numSamples, Grain grain) noexcept
 {
     const auto rate = p.engineSampleRate;
     const auto sr = static_cast<float> (rate);
@@ -621,8 +612,7 @@ void renderMain (Workspace& w, SorvanelAudioProcessor& p, int writeIndex, int nu
             cache.blend = grainBlend (cents);
         }
 
-        const auto wi = writeIndex + j < size ? writeIndex + j : writeIndex + j - size;
-        const auto wf = static_cast<float> (wi);
+        const auto wf = w.writePosition[j];
         const auto plain = readWrapped (buffer, size, wf - delaySamples);
 
         phase = wrapPosition ((1.0f - cache.ratio) + phase, grain.length);
@@ -671,7 +661,7 @@ CopyValues currentValues (const SorvanelAudioProcessor& p, size_t k) noexcept
              c[cAudible][k].getCurrentValue() };
 }
 
-void renderCopies (Workspace& w, SorvanelAudioProcessor& p, int writeIndex, int numSamples, Grain grain) noexcept
+void renderCopies (Workspace& w, SorvanelAudioProcessor& p, int numSamples, Grain grain) noexcept
 {
     const auto rate = p.engineSampleRate;
     auto& rows = w.rows;
@@ -722,28 +712,10 @@ void renderCopies (Workspace& w, SorvanelAudioProcessor& p, int writeIndex, int 
         return;
     }
 
-    const auto numLanes = liveLanes <= 4 ? 4 : kLanes;
-
     // Lane inputs, and the copies' state gathered side by side.
-    for (int l = 0; l < numLanes; ++l)
+    for (int l = 0; l < liveLanes; ++l)
     {
         const auto lane = static_cast<size_t> (l);
-        if (l >= liveLanes)
-        {
-            for (int j = 0; j < (steady ? 1 : numSamples); ++j)
-                clearLaneRow (rows, j, l);
-            for (int q = 0; q < 4; ++q)
-            {
-                lanes.lfoPhase[q][lane] = lanes.argOffset[q][lane] = lanes.anchorArg[q][lane] = 0.0f;
-                lanes.anchorSin[q][lane] = lanes.anchorCos[q][lane] = 0.0f;
-            }
-            lanes.grainPhase[lane] = lanes.lowPass[lane] = lanes.highPassOut[lane] = lanes.highPassIn[lane] = 0.0f;
-            lanes.anchorExponent[lane] = 0.0f;
-            lanes.anchorRatio[lane] = 1.0;
-            lanes.exactRatio[lane] = false;
-            continue;
-        }
-
         const auto k = static_cast<size_t> (lanes.copy[lane]);
         auto& cache = w.copyCaches[k];
 
@@ -751,8 +723,7 @@ void renderCopies (Workspace& w, SorvanelAudioProcessor& p, int writeIndex, int 
         {
             fillLaneRow (rows, 0, l, static_cast<int> (k), cache, currentValues (p, k), w.global[gSpread][0],
                          w.global[gDepth][0], w.global[gTiming][0], w.global[gHumanize][0], rate);
-            rows.running[0][lane] = 1.0f;
-            rows.stands[0][lane] = 0;
+            rows.running[lane][0] = 1.0f;
             lanes.exactRatio[lane] = false;
         }
         else
@@ -778,8 +749,7 @@ void renderCopies (Workspace& w, SorvanelAudioProcessor& p, int writeIndex, int 
                 }
                 fillLaneRow (rows, j, l, static_cast<int> (k), cache, values, w.global[gSpread][i],
                              w.global[gDepth][i], w.global[gTiming][i], w.global[gHumanize][i], rate);
-                rows.running[i][lane] = on ? 1.0f : 0.0f;
-                rows.stands[i][lane] = on ? 0 : -1;
+                rows.running[lane][i] = on ? 1.0f : 0.0f;
             }
             // A gliding interval moves too far within a run to continue from an anchor.
             lanes.exactRatio[lane] = w.pitchRamping[k];
@@ -811,7 +781,7 @@ void renderCopies (Workspace& w, SorvanelAudioProcessor& p, int writeIndex, int 
 
         const auto pitchDrift = w.driftSmall[0] * lanes.anchorCos[3][lane] + w.driftLarge[0] * lanes.anchorSin[2][lane];
         const auto exponent =
-            std::clamp (rows.centsBase[0][lane] + pitchDrift, -kMaxShiftCents, kMaxShiftCents) / 1200.0f;
+            std::clamp (rows.centsBase[lane][0] + pitchDrift, -kMaxShiftCents, kMaxShiftCents) / 1200.0f;
         lanes.anchorExponent[lane] = exponent;
         lanes.anchorRatio[lane] = std::exp2 (static_cast<double> (exponent));
     }
@@ -819,24 +789,9 @@ void renderCopies (Workspace& w, SorvanelAudioProcessor& p, int writeIndex, int 
     const auto sr = static_cast<float> (rate);
     const auto& line = p.delayLine;
     if (steady)
-    {
-        float weight = 0.0f;
-        for (int l = 0; l < liveLanes; ++l)
-            weight += rows.active[0][l];
-        std::fill (w.weight, w.weight + numSamples, weight);
-
-        if (numLanes == 4)
-            renderLanes<4, true> (w, line, writeIndex, numSamples, liveLanes, grain, sr);
-        else
-            renderLanes<kLanes, true> (w, line, writeIndex, numSamples, liveLanes, grain, sr);
-    }
+        renderLanes<true> (w, line, numSamples, liveLanes, grain, sr);
     else
-    {
-        if (numLanes == 4)
-            renderLanes<4, false> (w, line, writeIndex, numSamples, liveLanes, grain, sr);
-        else
-            renderLanes<kLanes, false> (w, line, writeIndex, numSamples, liveLanes, grain, sr);
-    }
+        renderLanes<false> (w, line, numSamples, liveLanes, grain, sr);
 
     for (int l = 0; l < liveLanes; ++l)
     {
@@ -905,11 +860,12 @@ void BlockRenderer::render (SorvanelAudioProcessor& p, juce::AudioBuffer<float>&
             w.inRight[j] = sanitised (w.rawRight[j]);
             const auto wi = writeIndex + j < line.size ? writeIndex + j : writeIndex + j - line.size;
             line.buffer[static_cast<size_t> (wi)] = (w.inRight[j] + w.inLeft[j]) * 0.5f;
+            w.writePosition[j] = static_cast<float> (wi);
         }
 
         renderGlobals (w, p, n);
-        renderMain (w, p, writeIndex, n, grain);
-        renderCopies (w, p, writeIndex, n, grain);
+        renderMain (w, p, n, grain);
+        renderCopies (w, p, n, grain);
 
         for (int j = 0; j < n; ++j)
         {
