@@ -112,6 +112,37 @@ juce::MemoryBlock comparableSave (SorvanelAudioProcessor& p)
 }
 } // namespace
 
+void checkEquivalent (const juce::ValueTree& expectedState, const juce::ValueTree& actualState, const char* what)
+{
+    // While no size is remembered, an apply keeps the instance's width and
+    // height (Part 2.101), so they are not compared.
+    auto withoutUnsetSize = [] (const juce::ValueTree& state) {
+        auto copy = state.createCopy();
+        if (! static_cast<bool> (copy["uiSavedWindowSizeSet"]))
+        {
+            copy.removeProperty ("uiSavedWindowWidth", nullptr);
+            copy.removeProperty ("uiSavedWindowHeight", nullptr);
+        }
+        return copy;
+    };
+    const auto expected = withoutUnsetSize (expectedState);
+    const auto actual = withoutUnsetSize (actualState);
+
+    if (expected.isEquivalentTo (actual))
+        return;
+
+    const auto format = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+    const auto a = expected.createXml()->toString (format).toStdString();
+    const auto b = actual.createXml()->toString (format).toStdString();
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    const auto from = i > 80 ? i - 80 : 0;
+    std::fprintf (stderr, "states differ at %zu\nexpected: %s\nactual:   %s\n", i, a.substr (from, 160).c_str(),
+                  b.substr (from, 160).c_str());
+    fail (what);
+}
+
 void checkRoundTrip (SorvanelAudioProcessor& processor)
 {
     // A fresh instance restores everything the chunk carries.

@@ -14,6 +14,9 @@ void initialise();
 // parameter once with a finite value and a finite remembered size.
 void checkInvariants (SorvanelAudioProcessor& processor);
 
+// Aborts, printing where the two states differ, unless they are equivalent.
+void checkEquivalent (const juce::ValueTree& expected, const juce::ValueTree& actual, const char* what);
+
 // Aborts unless a save, a restore into a fresh processor and a second save
 // give the same bytes.
 void checkRoundTrip (SorvanelAudioProcessor& processor);

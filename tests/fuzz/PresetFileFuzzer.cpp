@@ -46,15 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (processor->canUndo())
         {
             processor->undo();
-            if (! processor->isCurrentStateEquivalentTo (before))
-                std::abort();
+            fuzzsupport::checkEquivalent (before, processor->captureFullState(), "undo of a load differs");
             processor->redo();
         }
         processor->undoManager.clearUndoHistory();
     }
-    else if (! processor->isCurrentStateEquivalentTo (before))
+    else
     {
-        std::abort(); // a failed load changes nothing
+        fuzzsupport::checkEquivalent (before, processor->captureFullState(), "a failed load changed the state");
     }
     return 0;
 }
