@@ -198,6 +198,7 @@ struct BlockRenderer::Workspace
 
     float copyActive[kNumCopies][kRunLength];
     bool pitchRamping[kNumCopies];
+    bool activeRamping[kNumCopies];
 
     // What the passes over the lanes hand on, [lane][sample].
     struct LaneValues
@@ -550,6 +551,14 @@ void renderLanes (Workspace& w, const DelayLine& line, int numSamples, int liveL
 }
 
 //==============================================================================
+// A global value at a sample of the run; a value that does not ramp is stored
+// once.
+inline float globalAt (const Workspace& w, int g, int j) noexcept
+{
+    const auto i = static_cast<size_t> (g);
+    return w.global[i][w.globalRamping[i] ? j : 0];
+}
+
 void renderGlobals (Workspace& w, SorvanelAudioProcessor& p, int numSamples) noexcept
 {
     for (size_t g = 0; g < kNumGlobalSmoothers; ++g)
@@ -561,17 +570,19 @@ void renderGlobals (Workspace& w, SorvanelAudioProcessor& p, int numSamples) noe
             for (int j = 0; j < numSamples; ++j)
                 out[j] = smoother.getNextValue();
         else
-            std::fill (out, out + numSamples, smoother.getTargetValue());
+            out[0] = smoother.getTargetValue();
     }
 
     // Humanize beyond 100 % comes only from a raw store; the drift sines are
     // continued over a run only for LFOs as slow as the parameter allows.
     auto* humanize = w.global[gHumanize];
+    for (int j = 0; j < (w.globalRamping[gHumanize] ? numSamples : 1); ++j)
+        humanize[j] = std::clamp (humanize[j], 0.0f, 1.0f);
     for (int j = 0; j < numSamples; ++j)
     {
-        humanize[j] = std::clamp (humanize[j], 0.0f, 1.0f);
-        w.driftSmall[j] = 1.0f + 5.0f * humanize[j];
-        w.driftLarge[j] = 2.0f + 8.0f * humanize[j];
+        const auto h = globalAt (w, gHumanize, j);
+        w.driftSmall[j] = 1.0f + 5.0f * h;
+        w.driftLarge[j] = 2.0f + 8.0f * h;
     }
 }
 
@@ -596,54 +607,86 @@ void renderMain (Workspace& w, SorvanelAudioProcessor& p, int numSamples, Grain 
     auto hpIn = state.highPassPrevInput;
     auto lp = state.lowPassState;
 
-    for (int j = 0; j < numSamples; ++j)
+    // The main voice's coefficients for sample j, recomputed only when an
+    // input moved.
+    struct Settings
     {
-        const auto depth = w.global[gDepth][j];
-        const auto mainDistance = w.global[gMainDistance][j];
-        const auto metres = mainDistance * 0.01f * depth;
-        const auto delayMs = std::clamp (metres / kSpeedOfSound * 1000.0f + w.global[gMainDelay][j], 0.0f, kMaxDelayMs);
-        const auto delaySamples = sr * delayMs * 0.001f;
+        float metres, delaySamples, ratio, blend, highPassA, lowPassB, gain, level, audible;
+        PanGains pan;
+    };
+    const auto settingsAt = [&] (int j) noexcept
+    {
+        Settings v;
+        v.metres = globalAt (w, gMainDistance, j) * 0.01f * globalAt (w, gDepth, j);
+        const auto delayMs =
+            std::clamp (v.metres / kSpeedOfSound * 1000.0f + globalAt (w, gMainDelay, j), 0.0f, kMaxDelayMs);
+        v.delaySamples = sr * delayMs * 0.001f;
 
-        const auto cents = w.global[gMainNote][j] * 100.0f + w.global[gMainPitch][j];
+        const auto cents = globalAt (w, gMainNote, j) * 100.0f + globalAt (w, gMainPitch, j);
         if (! (cents == cache.cents))
         {
             cache.cents = cents;
             cache.ratio = std::pow (2.0f, std::clamp (cents, -kMaxShiftCents, kMaxShiftCents) / 1200.0f);
             cache.blend = grainBlend (cents);
         }
+        v.ratio = cache.ratio;
+        v.blend = cache.blend;
+        v.highPassA = cache.highPass.get (globalAt (w, gMainHighPass, j),
+                                          [rate] (float f) { return highPassCoefficient (rate, f); });
+        v.lowPassB = cache.lowPass.get (rate, v.metres, globalAt (w, gMainLowPass, j), kMainDistanceDarkening);
+        v.gain = cache.distance.get (v.metres, [] (float m) { return distanceGain (m); });
+        v.level = globalAt (w, gMainLevel, j);
+        v.audible = globalAt (w, gMainAudible, j);
+        v.pan = cache.pan.get (globalAt (w, gMainPan, j) * 0.01f);
+        return v;
+    };
 
+    const auto sample = [&] (const Settings& v, int j) noexcept
+    {
         const auto wf = w.writePosition[j];
-        const auto plain = readWrapped (buffer, size, wf - delaySamples);
+        const auto plain = readWrapped (buffer, size, wf - v.delaySamples);
 
-        phase = wrapPosition ((1.0f - cache.ratio) + phase, grain.length);
+        phase = wrapPosition ((1.0f - v.ratio) + phase, grain.length);
 
+        // With no blend the grains add nothing: plain + 0 x (grain - plain).
         auto x = plain;
-        if (cache.blend != 0.0f)
+        if (v.blend != 0.0f)
         {
             const auto second = wrapPosition (0.5f * grain.length + phase, grain.length);
-            const auto tapDelay = delaySamples + grain.offset;
+            const auto tapDelay = v.delaySamples + grain.offset;
             const auto tap1 = readWrapped (buffer, size, wf - (tapDelay + phase));
             const auto tap2 = readWrapped (buffer, size, wf - (tapDelay + second));
             const auto w1 = triangleWindow (phase, grain.length);
             const auto w2 = triangleWindow (second, grain.length);
             const auto grained = (w1 * tap1 + w2 * tap2) / std::max (w1 + w2, 0.0001f);
-            x = plain + cache.blend * (grained - plain);
+            x = plain + v.blend * (grained - plain);
         }
 
-        const auto a = cache.highPass.get (w.global[gMainHighPass][j],
-                                           [rate] (float f) { return highPassCoefficient (rate, f); });
-        const auto highPassed = a * (hpOut + x - hpIn);
+        const auto highPassed = v.highPassA * (hpOut + x - hpIn);
         hpOut = highPassed;
         hpIn = x;
+        lp = lp + (highPassed - lp) * v.lowPassB;
 
-        const auto b = cache.lowPass.get (rate, metres, w.global[gMainLowPass][j], kMainDistanceDarkening);
-        lp = lp + (highPassed - lp) * b;
+        const auto amplitude = v.gain * (v.level * lp) * v.audible;
+        w.mainLeft[j] = amplitude * v.pan.left;
+        w.mainRight[j] = amplitude * v.pan.right;
+    };
 
-        const auto gain = cache.distance.get (metres, [] (float m) { return distanceGain (m); });
-        const auto amplitude = gain * (w.global[gMainLevel][j] * lp) * w.global[gMainAudible][j];
-        const auto pan = cache.pan.get (w.global[gMainPan][j] * 0.01f);
-        w.mainLeft[j] = amplitude * pan.left;
-        w.mainRight[j] = amplitude * pan.right;
+    bool steady = true;
+    for (const auto g : { gDepth, gMainDistance, gMainDelay, gMainNote, gMainPitch, gMainHighPass, gMainLowPass,
+                          gMainLevel, gMainAudible, gMainPan })
+        steady = steady && ! w.globalRamping[g];
+
+    if (steady)
+    {
+        const auto v = settingsAt (0);
+        for (int j = 0; j < numSamples; ++j)
+            sample (v, j);
+    }
+    else
+    {
+        for (int j = 0; j < numSamples; ++j)
+            sample (settingsAt (j), j);
     }
 
     state.grainPhase = phase;
@@ -683,7 +726,8 @@ void renderCopies (Workspace& w, SorvanelAudioProcessor& p, int numSamples, Grai
         auto& active = smoothers[cActive][k];
         auto* values = w.copyActive[k];
         bool runs = false;
-        if (active.isSmoothing())
+        w.activeRamping[k] = active.isSmoothing();
+        if (w.activeRamping[k])
         {
             for (int j = 0; j < numSamples; ++j)
             {
@@ -693,9 +737,11 @@ void renderCopies (Workspace& w, SorvanelAudioProcessor& p, int numSamples, Grai
         }
         else
         {
-            std::fill (values, values + numSamples, active.getTargetValue());
-            runs = active.getTargetValue() > kSilentActiveValue;
+            // Stored for the whole run only where a lane reads it per sample.
+            values[0] = active.getTargetValue();
+            runs = values[0] > kSilentActiveValue;
         }
+
 
         if (! runs)
             continue;
@@ -721,8 +767,8 @@ void renderCopies (Workspace& w, SorvanelAudioProcessor& p, int numSamples, Grai
 
         if (steady)
         {
-            fillLaneRow (rows, 0, l, static_cast<int> (k), cache, currentValues (p, k), w.global[gSpread][0],
-                         w.global[gDepth][0], w.global[gTiming][0], w.global[gHumanize][0], rate);
+            fillLaneRow (rows, 0, l, static_cast<int> (k), cache, currentValues (p, k), globalAt (w, gSpread, 0),
+                         globalAt (w, gDepth, 0), globalAt (w, gTiming, 0), globalAt (w, gHumanize, 0), rate);
             rows.running[lane][0] = 1.0f;
             lanes.exactRatio[lane] = false;
         }
@@ -733,7 +779,7 @@ void renderCopies (Workspace& w, SorvanelAudioProcessor& p, int numSamples, Grai
             for (int j = 0; j < numSamples; ++j)
             {
                 const auto i = static_cast<size_t> (j);
-                values.active = w.copyActive[k][i];
+                values.active = w.copyActive[k][w.activeRamping[k] ? i : 0];
                 const auto on = values.active > kSilentActiveValue;
                 if (on)
                 {
@@ -747,8 +793,8 @@ void renderCopies (Workspace& w, SorvanelAudioProcessor& p, int numSamples, Grai
                     values.lowPass = smoothers[cLowPass][k].getNextValue();
                     values.audible = smoothers[cAudible][k].getNextValue();
                 }
-                fillLaneRow (rows, j, l, static_cast<int> (k), cache, values, w.global[gSpread][i],
-                             w.global[gDepth][i], w.global[gTiming][i], w.global[gHumanize][i], rate);
+                fillLaneRow (rows, j, l, static_cast<int> (k), cache, values, globalAt (w, gSpread, j),
+                             globalAt (w, gDepth, j), globalAt (w, gTiming, j), globalAt (w, gHumanize, j), rate);
                 rows.running[lane][i] = on ? 1.0f : 0.0f;
             }
             // A gliding interval moves too far within a run to continue from an anchor.
@@ -878,9 +924,9 @@ void BlockRenderer::render (SorvanelAudioProcessor& p, juce::AudioBuffer<float>&
                 wetR *= norm;
             }
 
-            const auto mix = w.global[gMix][j];
-            const auto outputGain = w.global[gOutputGain][j];
-            const auto power = w.global[gPower][j];
+            const auto mix = globalAt (w, gMix, j);
+            const auto outputGain = globalAt (w, gOutputGain, j);
+            const auto power = globalAt (w, gPower, j);
 
             // Power off is the input itself, bit for bit.
             if (power == 0.0f)
