@@ -8,8 +8,15 @@
 //   {
 //       SorvanelAudioProcessor processor;
 //       const auto result = renderWithModel (processor, row);
-//       // result.processor (float) against result.model (double)
+//       // result.processor (float) against result.model (double), within
+//       // row.modelTolerance; two processors rendered this way (for example
+//       // two renderers) can be compared through their result.processor.
 //   }
+//
+// The input (makeRenderInput) is a sum of low sines, deliberately: the float
+// engine and the double model differ by sub-sample read positions, so their
+// difference scales with the input's slope (RendererTests.cpp explains the
+// tolerances). Every row is fully deterministic.
 
 #include "DoublePrecisionModel.h"
 
