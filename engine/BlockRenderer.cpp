@@ -472,7 +472,15 @@ void renderReads (Workspace& w, int lane, const DelayLine& line, int numSamples,
         }
     }
 
-    for (int t = 0; t < 3; ++t)
+    // From a cent of shift on, the blend is exactly 1 and the plain read drops
+    // out: plain + (grain - plain) is the grain to within its last bit.
+    const auto* cents = v.cents[l];
+    auto smallestShift = std::abs (cents[0]);
+    for (int j = 1; j < numSamples; ++j)
+        smallestShift = std::min (smallestShift, std::abs (cents[j]));
+    const auto grainsOnly = smallestShift >= 1.0f;
+
+    for (int t = grainsOnly ? 1 : 0; t < 3; ++t)
         for (int j = 0; j < numSamples; ++j)
         {
             const auto i = rd.index[t][j];
@@ -481,11 +489,9 @@ void renderReads (Workspace& w, int lane, const DelayLine& line, int numSamples,
             rd.b[t][j] = buffer[next];
         }
 
-    const auto* cents = v.cents[l];
     auto* shifted = v.shifted[l];
     for (int j = 0; j < numSamples; ++j)
     {
-        const auto plain = rd.a[0][j] + (rd.b[0][j] - rd.a[0][j]) * rd.fraction[0][j];
         const auto tap1 = rd.a[1][j] + (rd.b[1][j] - rd.a[1][j]) * rd.fraction[1][j];
         const auto tap2 = rd.a[2][j] + (rd.b[2][j] - rd.a[2][j]) * rd.fraction[2][j];
 
@@ -493,12 +499,17 @@ void renderReads (Workspace& w, int lane, const DelayLine& line, int numSamples,
         const auto u2 = clampedTo (second[j] / grain.length, 0.0f, 1.0f);
         const auto w1 = atLeast (1.0f - std::abs (2.0f * u1 - 1.0f), 0.0f);
         const auto w2 = atLeast (1.0f - std::abs (2.0f * u2 - 1.0f), 0.0f);
-        const auto grained = (w1 * tap1 + w2 * tap2) / atLeast (w1 + w2, 0.0001f);
-
-        const auto k = clampedTo ((std::abs (cents[j]) - 0.1f) / 0.9f, 0.0f, 1.0f);
-        const auto blend = k * k * (3.0f - 2.0f * k);
-        shifted[j] = plain + blend * (grained - plain);
+        shifted[j] = (w1 * tap1 + w2 * tap2) / atLeast (w1 + w2, 0.0001f);
     }
+
+    if (! grainsOnly)
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto plain = rd.a[0][j] + (rd.b[0][j] - rd.a[0][j]) * rd.fraction[0][j];
+            const auto k = clampedTo ((std::abs (cents[j]) - 0.1f) / 0.9f, 0.0f, 1.0f);
+            const auto blend = k * k * (3.0f - 2.0f * k);
+            shifted[j] = plain + blend * (shifted[j] - plain);
+        }
 }
 
 // Filters, level and pan, summed over the copies in copy order.
