@@ -498,3 +498,49 @@ TEST (Renderer, CopySlotZeroWorkedNumbers)
     EXPECT_NEAR (80.0f + 25.0f / 343.0f * 1000.0f, 152.9f, 0.05f);
     EXPECT_NEAR (60.0f + 7.0f + 80.0f + 25.0f / 343.0f * 1000.0f + 16.0f, 235.9f, 0.05f);
 }
+
+TEST (Renderer, TheEngineRunsWhileThePowerIsOff)
+{
+    // Switching the power on crossfades into a signal that is already up to
+    // date: once the fade is over, the output is that of an instance whose
+    // power was on all along, bit for bit.
+    SorvanelAudioProcessor wasOff, wasOn;
+    setParameter (wasOff, "power", 0.0f);
+    setParameter (wasOff, "voice1_note", 5.0f);
+    setParameter (wasOn, "voice1_note", 5.0f);
+    wasOff.prepareToPlay (44100.0, 512);
+    wasOn.prepareToPlay (44100.0, 512);
+
+    juce::AudioBuffer<float> first (2, 30000), second (2, 6000);
+    fillNoise (first, 16);
+    fillNoise (second, 17);
+    processInBlocks (wasOff, first, 512);
+    processInBlocks (wasOn, first, 512);
+
+    setParameter (wasOff, "power", 1.0f);
+    const auto a = processInBlocks (wasOff, second, 512);
+    const auto b = processInBlocks (wasOn, second, 512);
+    EXPECT_GT (maxAbsDifference (a, b, 0, 0), 1e-3f); // during the fade
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (maxAbsDifference (a, b, ch, 1322), 0.0f);
+}
+
+TEST (Renderer, MidiIsIgnored)
+{
+    SorvanelAudioProcessor withMidi, without;
+    withMidi.prepareToPlay (44100.0, 512);
+    without.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> a (2, 512);
+    fillNoise (a, 18);
+    auto b = a;
+
+    juce::MidiBuffer midi, empty;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 0), 100);
+    midi.addEvent (juce::MidiMessage::allNotesOff (1), 300);
+    withMidi.processBlock (a, midi);
+    without.processBlock (b, empty);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (maxAbsDifference (a, b, ch), 0.0f);
+    EXPECT_EQ (midi.getNumEvents(), 3);
+}
