@@ -10,6 +10,15 @@
 #include <cstring>
 #include <limits>
 
+// The hot passes are built twice where the toolchain can pick at load time:
+// for AVX2 and for the x86-64 baseline. Same arithmetic (AVX2 brings no fused
+// multiply-add), only wider vectors; elsewhere the baseline build alone.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
+ #define SORVANEL_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define SORVANEL_VECTOR_CLONES
+#endif
+
 namespace
 {
 using namespace engine;
@@ -319,7 +328,7 @@ inline float wrapOnce (float position, float length) noexcept
 // where the compiler vectorises across samples. Steady runs have every lane
 // rendering on every sample with the inputs of sample 0.
 template <bool Steady>
-void renderLfoPhases (Workspace& w, int numSamples, int liveLanes) noexcept
+SORVANEL_VECTOR_CLONES void renderLfoPhases (Workspace& w, int numSamples, int liveLanes) noexcept
 {
     auto& rows = w.rows;
     auto& s = w.lanes;
@@ -347,7 +356,7 @@ void renderLfoPhases (Workspace& w, int numSamples, int liveLanes) noexcept
 
 // Drift, delay and pitch ratio of one lane along the run.
 template <bool Steady>
-void renderDrift (Workspace& w, int lane, int numSamples, float sr) noexcept
+SORVANEL_VECTOR_CLONES void renderDrift (Workspace& w, int lane, int numSamples, float sr) noexcept
 {
     const auto& rows = w.rows;
     const auto& s = w.lanes;
@@ -426,7 +435,7 @@ void renderDrift (Workspace& w, int lane, int numSamples, float sr) noexcept
 }
 
 template <bool Steady>
-void renderGrainPhases (Workspace& w, int numSamples, int liveLanes, Grain grain) noexcept
+SORVANEL_VECTOR_CLONES void renderGrainPhases (Workspace& w, int numSamples, int liveLanes, Grain grain) noexcept
 {
     auto& rows = w.rows;
     auto& s = w.lanes;
@@ -445,7 +454,7 @@ void renderGrainPhases (Workspace& w, int numSamples, int liveLanes, Grain grain
 }
 
 // The plain read, the two grain taps and their blend, for one lane.
-void renderReads (Workspace& w, int lane, const DelayLine& line, int numSamples, Grain grain) noexcept
+SORVANEL_VECTOR_CLONES void renderReads (Workspace& w, int lane, const DelayLine& line, int numSamples, Grain grain) noexcept
 {
     auto& v = w.laneValues;
     auto& rd = w.reads;
@@ -514,7 +523,7 @@ void renderReads (Workspace& w, int lane, const DelayLine& line, int numSamples,
 
 // Filters, level and pan, summed over the copies in copy order.
 template <bool Steady>
-void renderFilters (Workspace& w, int numSamples, int liveLanes) noexcept
+SORVANEL_VECTOR_CLONES void renderFilters (Workspace& w, int numSamples, int liveLanes) noexcept
 {
     auto& rows = w.rows;
     auto& s = w.lanes;
@@ -597,7 +606,7 @@ void renderGlobals (Workspace& w, SorvanelAudioProcessor& p, int numSamples) noe
     }
 }
 
-void renderMain (Workspace& w, SorvanelAudioProcessor& p, int numSamples, Grain grain) noexcept
+SORVANEL_VECTOR_CLONES void renderMain (Workspace& w, SorvanelAudioProcessor& p, int numSamples, Grain grain) noexcept
 {
     const auto rate = p.engineSampleRate;
     const auto sr = static_cast<float> (rate);
