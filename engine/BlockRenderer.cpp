@@ -334,6 +334,40 @@ SORVANEL_VECTOR_CLONES void renderLfoPhases (Workspace& w, int numSamples, int l
     auto& s = w.lanes;
     auto& v = w.laneValues;
 
+    if constexpr (Steady)
+    {
+        // Two copies at a time: eight chains held in registers.
+        for (int first = 0; first < liveLanes; first += 2)
+        {
+            const auto count = std::min (2, liveLanes - first);
+            float phase[8], step[8];
+            float* out[8];
+            for (int i = 0; i < 8; ++i)
+            {
+                const auto l = static_cast<size_t> (first + std::min (i / 4, count - 1));
+                const auto q = static_cast<size_t> (i % 4);
+                phase[i] = s.lfoPhase[q][l];
+                step[i] = rows.lfoStep[l][q][0];
+                out[i] = v.phase[l][q];
+            }
+
+            for (int j = 0; j < numSamples; ++j)
+                for (int i = 0; i < 8; ++i)
+                {
+                    // As advanceLfoPhase steps it.
+                    auto ph = phase[i] + step[i];
+                    if (ph >= kTwoPi)
+                        ph -= kTwoPi;
+                    phase[i] = ph;
+                    out[i][j] = ph;
+                }
+
+            for (int i = 0; i < 4 * count; ++i)
+                s.lfoPhase[i % 4][static_cast<size_t> (first + i / 4)] = phase[i];
+        }
+        return;
+    }
+
     for (int j = 0; j < numSamples; ++j)
     {
         const auto r = Steady ? 0 : j;
