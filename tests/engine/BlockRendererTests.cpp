@@ -165,3 +165,105 @@ TEST_P (BlockRendererAgainstReference, MatchesReferenceAndStaysAsCloseToTheModel
 }
 
 INSTANTIATE_TEST_SUITE_P (RenderSettings, BlockRendererAgainstReference, ::testing::ValuesIn (allCases()), caseName);
+
+//==============================================================================
+// Paths the table does not reach, on the table's smooth input: on noise, a read
+// position that rounds one float step differently moves the output by up to
+// that step times the jump between neighbouring samples.
+namespace
+{
+RenderSetting eightCopiesRow()
+{
+    for (const auto& row : renderSettings())
+        if (row.name == "eight_copies")
+            return row;
+    ADD_FAILURE() << "no eight_copies row";
+    return {};
+}
+
+float differenceWhereFinite (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float worst = 0.0f;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+        {
+            const auto x = a.getSample (ch, i), y = b.getSample (ch, i);
+            if (std::isfinite (x) != std::isfinite (y))
+                return std::numeric_limits<float>::infinity();
+            if (std::isfinite (x))
+                worst = std::max (worst, std::abs (x - y));
+        }
+    return worst;
+}
+} // namespace
+
+TEST (BlockRendererPaths, NonFiniteInputIsTreatedAsTheReferenceTreatsIt)
+{
+    // Processed: sanitised to silence. Power off: the raw input, NaN included.
+    for (const auto power : { 1.0f, 0.0f })
+    {
+        SCOPED_TRACE (power);
+        auto row = eightCopiesRow();
+        row.values.push_back ({ "power", power });
+        row.automation.clear();
+        row.blockSize = 301;
+
+        auto input = makeRenderInput (2, 12000, row.sampleRate);
+        const float specials[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                   -std::numeric_limits<float>::infinity() };
+        for (int i = 0; i < 60; ++i)
+            input.setSample (i % 2, 3000 + i * 97, specials[i % 3]);
+
+        const auto out = renderBoth (row, input, 2);
+        EXPECT_LE (differenceWhereFinite (out.fast, out.reference), kRendererTolerance);
+        if (power != 0.0f)
+            EXPECT_TRUE (allFinite (out.fast));
+    }
+}
+
+TEST (BlockRendererPaths, OneInputTwoOutputsMatchesReference)
+{
+    auto row = eightCopiesRow();
+    row.blockSize = 211;
+    const auto input = makeRenderInput (1, 9000, row.sampleRate);
+    const auto out = renderBoth<AnyLayoutProcessor> (row, input, 2);
+    EXPECT_LE (maxDifference (out.fast, out.reference), kRendererTolerance);
+}
+
+TEST (BlockRendererPaths, PreparingAtANewRateForgetsTheOldCoefficients)
+{
+    const auto row = eightCopiesRow();
+    AnyLayoutProcessor fast, reference;
+    reference.useReferenceRenderer (true);
+    for (auto* p : { &fast, &reference })
+        for (const auto& v : row.values)
+            setParameter (*p, v.id, v.value);
+
+    for (const auto rate : { 44100.0, 96000.0, 22050.0 })
+    {
+        SCOPED_TRACE (rate);
+        const auto input = makeRenderInput (2, static_cast<int> (rate * 0.2), rate);
+        fast.prepareToPlay (rate, 333);
+        reference.prepareToPlay (rate, 333);
+        const auto a = processInBlocks (fast, input, 333);
+        const auto b = processInBlocks (reference, input, 333);
+        EXPECT_LE (maxDifference (a, b), kRendererTolerance);
+    }
+}
+
+TEST (BlockRendererPaths, LowRatesMatchReference)
+{
+    // 8 kHz: the grain length is held at its 256-sample floor. 400 Hz: the
+    // reads reach round the whole delay line, which the renderer hands to the
+    // straightforward engine.
+    for (const auto rate : { 8000.0, 400.0 })
+    {
+        SCOPED_TRACE (rate);
+        auto row = eightCopiesRow();
+        row.sampleRate = rate;
+        row.blockSize = 97;
+        const auto input = makeRenderInput (2, static_cast<int> (rate * 1.5), rate);
+        const auto out = renderBoth (row, input, 2);
+        EXPECT_LE (maxDifference (out.fast, out.reference), kRendererTolerance);
+    }
+}
