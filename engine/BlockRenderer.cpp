@@ -474,14 +474,12 @@ SORVANEL_VECTOR_CLONES void renderGrainPhases (Workspace& w, int numSamples, int
     auto& rows = w.rows;
     auto& s = w.lanes;
     auto& v = w.laneValues;
-    const auto halfGrain = 0.5f * grain.length;
 
     for (int j = 0; j < numSamples; ++j)
         for (int l = 0; l < liveLanes; ++l)
         {
             const auto first = wrapPosition ((1.0f - v.ratio[l][j]) + s.grainPhase[l], grain.length);
             v.grainFirst[l][j] = first;
-            v.grainSecond[l][j] = wrapPosition (halfGrain + first, grain.length);
             if (Steady || rows.running[l][j] != 0.0f)
                 s.grainPhase[l] = first;
         }
@@ -498,7 +496,12 @@ SORVANEL_VECTOR_CLONES void renderReads (Workspace& w, int lane, const DelayLine
     const auto length = static_cast<float> (size);
     const auto* delaySamples = v.delaySamples[l];
     const auto* first = v.grainFirst[l];
-    const auto* second = v.grainSecond[l];
+    auto* second = v.grainSecond[l];
+
+    // The second tap, half a grain behind: one wrap at most.
+    const auto halfGrain = 0.5f * grain.length;
+    for (int j = 0; j < numSamples; ++j)
+        second[j] = wrapOnce (halfGrain + first[j], grain.length);
 
     for (int j = 0; j < numSamples; ++j)
     {
@@ -563,31 +566,58 @@ SORVANEL_VECTOR_CLONES void renderFilters (Workspace& w, int numSamples, int liv
     auto& s = w.lanes;
     auto& v = w.laneValues;
 
+    float highPassOut[kLanes], highPassIn[kLanes], lowPass[kLanes];
+    for (int l = 0; l < liveLanes; ++l)
+    {
+        highPassOut[l] = s.highPassOut[l];
+        highPassIn[l] = s.highPassIn[l];
+        lowPass[l] = s.lowPass[l];
+    }
+
+    // The filtered sample replaces the shifted one; a copy that stands still
+    // keeps its filters and adds nothing.
     for (int j = 0; j < numSamples; ++j)
     {
         const auto r = Steady ? 0 : j;
-        float wetL = 0.0f, wetR = 0.0f, weight = 0.0f;
         for (int l = 0; l < liveLanes; ++l)
         {
             if (! Steady && rows.running[l][r] == 0.0f)
                 continue;
 
             const auto x = v.shifted[l][j];
-            const auto highPassed = rows.highPassA[l][r] * (s.highPassOut[l] + x - s.highPassIn[l]);
-            s.highPassOut[l] = highPassed;
-            s.highPassIn[l] = x;
-            const auto lowPassed = s.lowPass[l] + (highPassed - s.lowPass[l]) * rows.lowPassB[l][r];
-            s.lowPass[l] = lowPassed;
-
-            const auto amplitude =
-                rows.distanceGain[l][r] * (rows.levelGain[l][r] * lowPassed) * rows.active[l][r] * rows.audible[l][r];
-            wetL += amplitude * rows.panLeft[l][r];
-            wetR += amplitude * rows.panRight[l][r];
-            weight += rows.active[l][r];
+            const auto highPassed = rows.highPassA[l][r] * (highPassOut[l] + x - highPassIn[l]);
+            highPassOut[l] = highPassed;
+            highPassIn[l] = x;
+            lowPass[l] = lowPass[l] + (highPassed - lowPass[l]) * rows.lowPassB[l][r];
+            v.shifted[l][j] = lowPass[l];
         }
-        w.wetLeft[j] = wetL;
-        w.wetRight[j] = wetR;
-        w.weight[j] = weight;
+    }
+
+    for (int l = 0; l < liveLanes; ++l)
+    {
+        s.highPassOut[l] = highPassOut[l];
+        s.highPassIn[l] = highPassIn[l];
+        s.lowPass[l] = lowPass[l];
+    }
+
+    // Level and pan, then the sum over the copies in copy order.
+    std::fill (w.wetLeft, w.wetLeft + numSamples, 0.0f);
+    std::fill (w.wetRight, w.wetRight + numSamples, 0.0f);
+    std::fill (w.weight, w.weight + numSamples, 0.0f);
+    for (int l = 0; l < liveLanes; ++l)
+    {
+        const auto* y = v.shifted[l];
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto r = Steady ? 0 : j;
+            // Zero, or one while the copy renders: the products are then exact.
+            const auto on = Steady ? 1.0f : rows.running[l][r];
+            const auto amplitude =
+                rows.distanceGain[l][r] * (rows.levelGain[l][r] * y[j]) * rows.active[l][r] * rows.audible[l][r];
+            w.wetLeft[j] += amplitude * rows.panLeft[l][r] * on;
+            w.wetRight[j] += amplitude * rows.panRight[l][r] * on;
+            w.weight[j] += rows.active[l][r] * on;
+        }
     }
 }
 
