@@ -252,7 +252,7 @@ void SorvanelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
 }
 
 //==============================================================================
-// Full state, presets and undo (Parts 2.101 to 2.105). The rules live in the
+// Full state, presets and undo. The rules live in the
 // state/ classes; these members tie them to the processor's members.
 #include "state/FactoryPresets.h"
 #include "state/FullState.h"

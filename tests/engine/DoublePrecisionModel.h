@@ -1,10 +1,9 @@
 #pragma once
 
-// A straightforward double-precision model of the voice engine: Part 1.105
-// (preparation, reset, the ramps) and Part 1.106 (the per-sample formulas),
-// written from the specification alone. It uses no engine code and no
-// framework code, so it can judge any renderer of the engine: the processor's
-// own and faster ones.
+// A straightforward double-precision model of the voice engine: preparation,
+// reset, the ramps and the per-sample formulas, written out independently of
+// the engine. It uses no engine code and no framework code, so it can judge
+// any renderer of the engine: the processor's own and faster ones.
 //
 // Use:
 //   DoublePrecisionModel model;
@@ -54,7 +53,7 @@ public:
     }
 
     //==========================================================================
-    // prepareToPlay (Part 1.105).
+    // prepareToPlay.
     void prepare (double newSampleRate)
     {
         sampleRate = newSampleRate;
@@ -68,7 +67,7 @@ public:
         reset();
     }
 
-    // resetEngine (Part 1.105).
+    // resetEngine.
     void reset()
     {
         const bool powerOn = isOn ("power");
@@ -95,7 +94,7 @@ public:
     }
 
     //==========================================================================
-    // processBlock (Part 1.106), in place on numSamples samples of the
+    // processBlock, in place on numSamples samples of the
     // channels; channel i is read as input when i < numInputChannels and
     // written as output when i < numOutputChannels.
     void process (double* const* channels, int numInputChannels, int numOutputChannels, int numSamples)
@@ -201,7 +200,7 @@ public:
     }
 
     //==========================================================================
-    // A linear ramp with the behaviour Part 1.105 relies on.
+    // A linear ramp with the behaviour the engine relies on.
     struct Ramp
     {
         double current = 0.0, target = 0.0, step = 0.0;
@@ -244,7 +243,7 @@ public:
         bool grainStarted = false;
     };
 
-    // Indices of the ramps, as in Part 1.105's tables.
+    // Indices of the ramps.
     enum Global
     {
         spread, depth, timing, humanize, mainLevel, mainAudible, mainPan, mainDistance, mainDelay,
@@ -274,7 +273,7 @@ private:
 
     static double decibelsToGain (double dB) { return dB > -100.0 ? std::pow (10.0, dB * 0.05) : 0.0; }
 
-    // The readers of Part 1.103 and the target table of Part 1.105.
+    // The voice model readers and the ramp targets.
     Targets targets() const
     {
         bool anySolo = isOn ("mainSolo");
@@ -319,7 +318,7 @@ private:
         return t;
     }
 
-    // Part 1.104, in double precision.
+    // Interpolated read, in double precision.
     double readInterpolated (double position) const
     {
         const auto n = static_cast<int> (delayLine.size());

@@ -1,4 +1,4 @@
-// Part 1.104: the DSP building blocks against the Part's worked numbers.
+// The DSP building blocks against worked numbers.
 
 #include "EngineTestHelpers.h"
 
@@ -212,7 +212,7 @@ struct GrainFixture : ::testing::Test
 
     float grainAlone (VoiceDspState s, float delay, float cents) const
     {
-        // The grain signal, as the Part's steps 4 to 8 describe it.
+        // The grain signal, step by step, from the grain start to its output.
         const auto ratio = std::pow (2.0f, cents / 1200.0f);
         if (! s.grainStarted)
             s.grainPhase = 0.0f;

@@ -1,4 +1,4 @@
-// Part 1.102: the parameter layout as the host sees it.
+// The parameter layout as the host sees it.
 
 #include "EngineTestHelpers.h"
 
@@ -25,7 +25,7 @@ struct Expected
     float start, end, skew, defaultValue;
 };
 
-// The layout written out from the Part's tables, independently of the code.
+// The layout written out by hand, independently of the code.
 std::vector<Expected> expectedLayout()
 {
     std::vector<Expected> rows {
@@ -48,7 +48,7 @@ std::vector<Expected> expectedLayout()
         { "output", "Output", Kind::floating, -18, 18, 1, 0 },
     };
 
-    // The per-copy default table of the Part (copy N = index + 1).
+    // The per-copy defaults (copy N = index + 1).
     const float pans[] = { -35, 35, 0, 0, 0, 0, 0, 0 };
     const float distances[] = { 22, 26, 30, 34, 38, 42, 46, 50 };
     const float delays[] = { 12, 18, 18, 20, 22, 24, 26, 28 };
@@ -74,7 +74,7 @@ std::vector<Expected> expectedLayout()
     return rows;
 }
 
-// The host ID formula of the Part, written out: hash = hash x 31 + code in
+// The host ID formula, written out: hash = hash x 31 + code in
 // wrapping 32-bit arithmetic, then the top bit cleared.
 uint32_t hostParameterID (const juce::String& id)
 {

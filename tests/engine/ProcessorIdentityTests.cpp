@@ -1,4 +1,4 @@
-// Part 1.101: processor and plug-in identity.
+// Processor and plug-in identity.
 
 #include "EngineTestHelpers.h"
 
@@ -118,8 +118,8 @@ TEST (ProcessorIdentity, FreshProcessorReports)
 
 TEST (ProcessorIdentity, TailCoversTheLongestCopyPath)
 {
-    // Deliberately 0.31 s, not the Part's 0.15 s (issue: the tail must cover
-    // the 260 ms delay cap, the 12 ms grain offset and one 35 ms grain).
+    // The tail deliberately covers the longest path a copy can take (0.31 s):
+    // the 260 ms delay cap, the 12 ms grain offset and one 35 ms grain.
     SorvanelAudioProcessor p;
     EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 0.31);
     EXPECT_GE (p.getTailLengthSeconds(), 0.260 + 0.012 + 0.035);

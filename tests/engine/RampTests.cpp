@@ -1,4 +1,4 @@
-// Part 1.105: engine preparation, reset and the ramps.
+// Engine preparation, reset and the ramps.
 
 #include "EngineTestHelpers.h"
 

@@ -1,4 +1,4 @@
-// Part 1.103: the voice model readers.
+// The voice model readers.
 
 #include "EngineTestHelpers.h"
 

@@ -1,5 +1,4 @@
-// Part 1.106: the block renderer against the double-precision model, and the
-// Part's edge cases.
+// The block renderer against the double-precision model, and its edge cases.
 
 #include "DoublePrecisionModel.h"
 #include "EngineTestHelpers.h"
@@ -158,7 +157,7 @@ TEST (ModelComparisonHarness, DetectsSmallChanges)
 }
 
 //==============================================================================
-// Edge cases of Part 1.106.
+// Edge cases of the block renderer.
 
 TEST (Renderer, PowerOffIsABitExactPassthroughInBothChannels)
 {
@@ -482,7 +481,7 @@ TEST (Renderer, MainVoiceSoloedFadesTheCopiesAndKeepsTheMainVoice)
 
 TEST (Renderer, CopySlotZeroWorkedNumbers)
 {
-    // Part 1.106: copy slot 0 at its defaults with the global defaults.
+    // Copy slot 0 at its defaults with the global defaults.
     const float depth = 25.0f, distance = 22.0f;
     const auto e = distance * 0.01f * depth;
     EXPECT_FLOAT_EQ (e, 5.5f);

@@ -1,4 +1,4 @@
-// The "obvious faults": non-finite input and parameter values,
+// Obvious faults: non-finite input and parameter values,
 // processing before preparation, odd block sizes, unusable sample rates and
 // the restart after the host's own bypass.
 

@@ -41,8 +41,8 @@ inline juce::OwnedArray<juce::PluginDescription> scanBundle()
 }
 
 //==============================================================================
-// The host's VST3 parameter ID for a parameter ID string, as Part 1.102 gives
-// it: hash = hash * 31 + character, wrapping 32-bit, top bit cleared.
+// The host's VST3 parameter ID for a parameter ID string:
+// hash = hash * 31 + character, wrapping 32-bit, top bit cleared.
 inline std::uint32_t expectedHostParameterID (const char* id)
 {
     std::uint32_t hash = 0;

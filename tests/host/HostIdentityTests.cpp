@@ -1,6 +1,6 @@
 // What a host sees of the built Sorvanel.vst3: the scan's description, the
 // factory's class information, the 106 parameters, the bus layouts, latency
-// and tail (Parts 1.101 and 1.102, system Overview "External interfaces").
+// and tail.
 
 #include "HostFixture.h"
 
@@ -14,7 +14,7 @@ using namespace sorvanel_host;
 namespace
 {
 //==============================================================================
-// The parameter layout of Part 1.102, written out independently of engine/.
+// The parameter layout, written out independently of engine/.
 enum class Kind { floating, integer, boolean };
 
 struct ExpectedParameter
@@ -103,7 +103,7 @@ juce::String expectedDefaultText (const ExpectedParameter& e)
 }
 
 // The longest path a copy can take: the 260 ms delay cap, the 12 ms grain
-// offset and one 35 ms grain (issue 2, obvious faults).
+// offset and one 35 ms grain.
 constexpr double kLongestCopyPathSeconds = 0.260 + 0.012 + 0.035;
 } // namespace
 
@@ -218,11 +218,11 @@ TEST (HostFactory, ClassInformationMatchesTheSpecifiedIdentity)
             ASSERT_EQ (factory2->getClassInfo2 (i, &c), kResultOk);
             seen.add (c.category);
         }
-        // The audio module, then the edit controller. The specification's
-        // third class, "Plugin Compatibility Class", is not exported by
-        // Debian's JUCE 7.0.5 wrapper (JUCE added it in a later release), so a
-        // host sees two classes; should the framework be upgraded, this
-        // fails and the third class is checked below.
+        // The audio module, then the edit controller. Debian's JUCE 7.0.5
+        // wrapper does not export the third class, "Plugin Compatibility
+        // Class" (JUCE added it in a later release), so a host sees two
+        // classes; should the framework be upgraded, this fails and the third
+        // class is checked below.
         EXPECT_EQ (numClasses, 2) << "classes: " << seen.joinIntoString (", ");
         ASSERT_GE (numClasses, 2) << "classes: " << seen.joinIntoString (", ");
         ASSERT_LE (numClasses, 3) << "classes: " << seen.joinIntoString (", ");
@@ -245,8 +245,8 @@ TEST (HostFactory, ClassInformationMatchesTheSpecifiedIdentity)
             EXPECT_EQ (c.cardinality, PClassInfo::kManyInstances);
             EXPECT_EQ (c.classFlags, 0u);
             // The SDK version text is the bundled SDK's: Debian's JUCE 7.0.5
-            // carries VST3 SDK 3.7.2 ("VST 3.7.2"), not the 3.7.12 the
-            // specification names.
+            // carries VST3 SDK 3.7.2, so its wrapper reports "VST 3.7.2", not
+            // 3.7.12.
             EXPECT_STREQ (c.sdkVersion, kVstVersionString);
             EXPECT_TRUE (FUID::fromTUID (c.cid) == e->cid)
                 << "class ID of " << c.category << " differs";
@@ -306,7 +306,7 @@ TEST_F (HostTest, Exposes106ParametersInLayoutOrderWithNamesDefaultsAndTexts)
     EXPECT_EQ (bypass->getValue(), 0.0f);
 }
 
-// Part 1.102: an int parameter reaches the host as "a stepped parameter with
+// An int parameter reaches the host as "a stepped parameter with
 // one step per whole number" (VST3 stepCount 24 for -12..12). JUCE 7.0.5's
 // juce::AudioParameterInt does not report isDiscrete(), so its VST3 wrapper
 // publishes stepCount 0 (continuous) unless the layout's int parameters
@@ -407,9 +407,9 @@ TEST_F (HostTest, LatencyIsZeroSamples)
     }
 }
 
-// The project deliberately reports the longest path a copy can take (about
-// 0.31 s), not the 0.15 s of Part 1.101: the wrapper sends it in samples at
-// the current rate, and JUCE's host turns it back into seconds.
+// The tail deliberately covers the longest path a copy can take (about
+// 0.31 s): the wrapper sends it in samples at the current rate, and JUCE's
+// host turns it back into seconds.
 TEST_F (HostTest, TailCoversTheLongestCopyPath)
 {
     for (const auto rate : sweepRates())

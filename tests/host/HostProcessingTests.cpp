@@ -130,7 +130,7 @@ TEST_F (HostTest, MonoBusProcessesCleanlyUnderAutomation)
 }
 
 // Power off (after its 30 ms ramp): the output is the input, bit for bit, as
-// the host sees it (Part 1.106).
+// the host sees it.
 TEST_F (HostTest, PowerOffPassesTheInputThroughUnchanged)
 {
     plugin->prepare (48000.0, 480);

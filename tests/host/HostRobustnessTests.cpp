@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P (Routes, HostBypass, ::testing::Values (true, false),
 // Non-finite input samples (NaN, infinities, huge values) in some blocks: with
 // the power on, nothing non-finite comes out, and once the input is clean
 // again the plug-in is heard again (its filters and delay line were not
-// poisoned). Issue 2, obvious faults.
+// poisoned).
 TEST_F (HostTest, NonFiniteInputSamplesNeverReachTheOutput)
 {
     plugin->prepare (48000.0, 256);
