@@ -109,7 +109,7 @@ constexpr double kLongestCopyPathSeconds = 0.260 + 0.012 + 0.035;
 
 //==============================================================================
 // The scan: what a host stores about the plug-in in its plug-in list.
-TEST (HostScan, BundleHoldsOneEffectWithTheSpecifiedIdentity)
+TEST (HostScan, BundleHoldsOneEffectWithItsIdentity)
 {
     auto found = scanBundle();
     ASSERT_EQ (found.size(), 1) << "bundle: " << bundlePath();
@@ -160,7 +160,7 @@ TEST_F (HostTest, InstanceReportsNameNoMidiAndAnEditor)
 //==============================================================================
 // The factory and class information, read straight from the module's
 // GetPluginFactory as a host's scanner does.
-TEST (HostFactory, ClassInformationMatchesTheSpecifiedIdentity)
+TEST (HostFactory, ClassInformationMatchesItsIdentity)
 {
     using namespace Steinberg;
 
