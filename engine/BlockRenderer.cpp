@@ -225,6 +225,7 @@ struct BlockRenderer::Workspace
     struct Reads
     {
         int index[3][kRunLength];
+        int next[3][kRunLength];
         float fraction[3][kRunLength];
         float a[3][kRunLength];
         float b[3][kRunLength];
@@ -514,25 +515,30 @@ SORVANEL_VECTOR_CLONES void renderReads (Workspace& w, int lane, const DelayLine
             const auto whole = static_cast<int> (pos);
             rd.fraction[t][j] = pos - static_cast<float> (whole);
             // In range already; held there so that no value can read outside.
+            const auto next = whole + 1 == size ? 0 : whole + 1;
             rd.index[t][j] = std::max (0, std::min (whole, size - 1));
+            rd.next[t][j] = std::max (0, std::min (next, size - 1));
         }
     }
 
     // From a cent of shift on, the blend is exactly 1 and the plain read drops
     // out: plain + (grain - plain) is the grain to within its last bit.
+    // Counted on the bit patterns, which order like the magnitudes.
     const auto* cents = v.cents[l];
-    auto smallestShift = std::abs (cents[0]);
-    for (int j = 1; j < numSamples; ++j)
-        smallestShift = std::min (smallestShift, std::abs (cents[j]));
-    const auto grainsOnly = smallestShift >= 1.0f;
+    int belowOneCent = 0;
+    for (int j = 0; j < numSamples; ++j)
+    {
+        std::int32_t bits;
+        std::memcpy (&bits, cents + j, sizeof bits);
+        belowOneCent += (bits & 0x7fffffff) < 0x3f800000 ? 1 : 0;
+    }
+    const auto grainsOnly = belowOneCent == 0;
 
     for (int t = grainsOnly ? 1 : 0; t < 3; ++t)
         for (int j = 0; j < numSamples; ++j)
         {
-            const auto i = rd.index[t][j];
-            const auto next = i + 1 == size ? 0 : i + 1;
-            rd.a[t][j] = buffer[i];
-            rd.b[t][j] = buffer[next];
+            rd.a[t][j] = buffer[rd.index[t][j]];
+            rd.b[t][j] = buffer[rd.next[t][j]];
         }
 
     auto* shifted = v.shifted[l];
