@@ -1,4 +1,4 @@
-// State subsystem costs (Parts 2.101 to 2.104): one undo step (capture,
+// State subsystem costs: one undo step (capture,
 // record) and the memory each recorded step holds, a factory preset load, an
 // undo/redo pair and the host chunk save and restore. The memory figure sizes
 // a long session's undo history: the undo manager keeps up to 30000 steps.

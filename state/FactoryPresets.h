@@ -5,7 +5,7 @@
 #include <array>
 #include <functional>
 
-// The twelve factory presets compiled into the plug-in (Part 2.104) and the
+// The twelve factory presets compiled into the plug-in and the
 // order in which a load writes their parameters.
 class FactoryPresets
 {
@@ -40,7 +40,7 @@ public:
     // The 88 writes that put every copy at its resting values, inactive.
     static void writeRestingVoices (const ParameterWriter& write);
 
-    // The 16 global writes, in the order of Part 2.104.
+    // The 16 global writes: power, the six globals, the main voice, mix.
     static void writeGlobals (const Preset& preset, const ParameterWriter& write);
 
     // The 11 writes of one copy (index 0 to 7).

@@ -5,8 +5,9 @@
 #include <functional>
 
 // The full state: the "PARAMETERS" tree with one "PARAM" child per parameter
-// and six root attributes for the preset status and the remembered window size
-// (Part 2.101). This class holds its names and the rules for reading a full
+// and six root attributes for the preset status and the remembered window
+// size. It is the host chunk's content, a user preset file's content and the
+// unit of undo. This class holds its names and the rules for reading a full
 // state that came from outside (a host chunk, a preset file).
 class FullState
 {
@@ -66,11 +67,11 @@ public:
     static bool hasFullStateRoot (const juce::ValueTree& tree);
 
     // Reads the six root attributes; a missing attribute, or a number that is
-    // not finite, takes the fallback of Part 2.101 (the given current size
-    // for width and height).
+    // not finite, takes its fallback: "Presets", not a user preset, not
+    // modified, no size remembered, and the given current width and height.
     static RootValues readRootValues (const juce::ValueTree& tree, float currentWidth, float currentHeight);
 
-    // Replaces the root's attributes by the six, in the order of Part 2.101.
+    // Replaces the root's attributes by the six, in the order of the chunk.
     static void writeRootValues (juce::ValueTree& tree, const RootValues& values);
 
     // The tree a whole-state apply hands to the parameter container: the

@@ -4,9 +4,9 @@
 
 class SorvanelAudioProcessor;
 
-// One undo step: the full state before and after one transaction (Part
-// 2.103). Undo applies the first, perform (redo) the second; each step counts
-// one unit and steps never merge.
+// One undo step: the full state before and after one transaction. Undo
+// applies the first, perform (redo) the second; each step counts one unit and
+// steps never merge.
 class FullStateUndoAction : public juce::UndoableAction
 {
 public:

@@ -4,7 +4,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-// The user preset files in the user's application-data folder (Part 2.105).
+// The user preset files in the user's application-data folder.
 // The store keeps no list and no open file: every operation looks at the
 // folder afresh. Message thread only.
 //

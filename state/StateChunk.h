@@ -2,7 +2,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-// The processor's part of the host state chunk (Part 2.101): the mark "VC2!",
+// The processor's part of the host state chunk: the mark "VC2!",
 // a 32-bit little-endian count N of XML text bytes, the full state as
 // single-line UTF-8 XML with its declaration, and one zero byte.
 class StateChunk

@@ -97,7 +97,7 @@ void expectSameBytes (const juce::MemoryBlock& first, const juce::MemoryBlock& s
 }
 
 // The state without the remembered width and height when no size is
-// remembered: a restore then keeps the instance's own (Part 2.101).
+// remembered: a restore then keeps the instance's own.
 juce::MemoryBlock comparableSave (SorvanelAudioProcessor& p)
 {
     auto state = p.captureFullState();
@@ -115,7 +115,7 @@ juce::MemoryBlock comparableSave (SorvanelAudioProcessor& p)
 void checkEquivalent (const juce::ValueTree& expectedState, const juce::ValueTree& actualState, const char* what)
 {
     // While no size is remembered, an apply keeps the instance's width and
-    // height (Part 2.101), so they are not compared.
+    // height, so they are not compared.
     auto withoutUnsetSize = [] (const juce::ValueTree& state) {
         auto copy = state.createCopy();
         if (! static_cast<bool> (copy["uiSavedWindowSizeSet"]))

@@ -1,4 +1,4 @@
-// The host state chunk through the built Sorvanel.vst3 (Part 2.101): what the
+// The host state chunk through the built Sorvanel.vst3: what the
 // host stores is the processor's chunk ("VC2!", little-endian count, single-
 // line XML, zero byte) followed by the wrapper's own block; a second save
 // after a restore is byte-identical to the first; a damaged chunk changes

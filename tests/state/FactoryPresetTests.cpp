@@ -1,4 +1,4 @@
-// Part 2.104: the twelve factory presets.
+// The twelve factory presets.
 #include "StateTestHelpers.h"
 
 #include "state/FactoryPresets.h"

@@ -1,4 +1,4 @@
-// Part 2.101: capture and apply of the full state, and the mended rules for
+// Capture and apply of the full state, and the mended rules for
 // states that come from outside (non-finite numbers, missing children,
 // foreign roots).
 #include "StateTestHelpers.h"

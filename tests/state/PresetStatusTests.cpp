@@ -1,4 +1,4 @@
-// Part 2.102: the preset status and its display name.
+// The preset status and its display name.
 #include "StateTestHelpers.h"
 
 using namespace statetest;

@@ -1,4 +1,4 @@
-// Part 2.105: the user preset store in a temporary home folder.
+// The user preset store in a temporary home folder.
 #include "StateTestHelpers.h"
 
 #include <unistd.h>
@@ -46,7 +46,7 @@ TEST_F (PresetStoreTest, FoldersLieInTheUsersApplicationDataFolder)
     EXPECT_EQ (store.getPresetFile ("Mix"), store.getPresetsFolder().getChildFile ("Mix.xml"));
 }
 
-TEST_F (PresetStoreTest, SanitisesNamesAsThePartGives)
+TEST_F (PresetStoreTest, SanitisesNamesToAFileNameInsideTheFolder)
 {
     EXPECT_EQ (PresetStore::sanitisePresetName ("Lead / Verse!"), "Lead  Verse");
     EXPECT_EQ (PresetStore::sanitisePresetName ("  Mix 1.2  "), "Mix 12");

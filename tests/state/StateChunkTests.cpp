@@ -1,4 +1,4 @@
-// Part 2.101: the host state chunk, byte for byte, its round trip and the
+// The host state chunk, byte for byte, its round trip and the
 // chunks that must change nothing.
 #include "StateTestHelpers.h"
 

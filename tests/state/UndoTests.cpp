@@ -1,4 +1,4 @@
-// Part 2.103: undo transactions and whole-state steps.
+// Undo transactions and whole-state steps.
 #include "StateTestHelpers.h"
 
 #include "state/FullStateUndoAction.h"

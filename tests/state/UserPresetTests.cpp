@@ -1,4 +1,4 @@
-// Part 2.105 through the processor's PresettableProcessor operations.
+// User presets through the processor's PresettableProcessor operations.
 #include "StateTestHelpers.h"
 
 using namespace statetest;
