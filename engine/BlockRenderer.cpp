@@ -37,8 +37,6 @@ constexpr double kLn2 = 0.69314718055994530942;
 // stores; held here, the grain phase moves by less than a grain per sample.
 constexpr float kMaxShiftCents = 4800.0f;
 
-float sanitised (float sample) noexcept { return std::isfinite (sample) ? sample : 0.0f; }
-
 float darkenedCutoff (float metres, float darkening, float cutoff) noexcept
 {
     const auto closeness = std::clamp (metres / kDarkeningDistanceMetres, 0.0f, 1.0f);
@@ -204,6 +202,7 @@ struct BlockRenderer::Workspace
     float wetLeft[kRunLength];
     float wetRight[kRunLength];
     float weight[kRunLength];
+    bool weightSteady = false; // the same weight on every sample of the run
 
     float copyActive[kNumCopies][kRunLength];
     bool pitchRamping[kNumCopies];
@@ -840,11 +839,13 @@ void renderCopies (Workspace& w, SorvanelAudioProcessor& p, int numSamples, Grai
         steady = steady && ! ramping;
     }
 
+    w.weightSteady = steady;
     if (liveLanes == 0)
     {
         std::fill (w.wetLeft, w.wetLeft + numSamples, 0.0f);
         std::fill (w.wetRight, w.wetRight + numSamples, 0.0f);
         std::fill (w.weight, w.weight + numSamples, 0.0f);
+        w.weightSteady = true;
         return;
     }
 
@@ -942,6 +943,54 @@ void renderCopies (Workspace& w, SorvanelAudioProcessor& p, int numSamples, Grai
     }
 }
 
+// The run's input, and the same with infinities and NaNs as silence (told
+// apart by the exponent, so that the loop vectorises).
+SORVANEL_VECTOR_CLONES void renderInput (Workspace& w, const float* left, const float* right, int numSamples) noexcept
+{
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const float raw[2] = { left[j], right[j] };
+        float clean[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            std::int32_t bits;
+            std::memcpy (&bits, raw + c, sizeof bits);
+            const auto nonFinite = -static_cast<std::int32_t> ((bits & 0x7f800000) == 0x7f800000);
+            clean[c] = choose (nonFinite, 0.0f, raw[c]);
+        }
+        w.rawLeft[j] = raw[0];
+        w.rawRight[j] = raw[1];
+        w.inLeft[j] = clean[0];
+        w.inRight[j] = clean[1];
+    }
+}
+
+// The output while mix, output gain, power and the copies' weight stand.
+SORVANEL_VECTOR_CLONES void renderSteadyOutput (Workspace& w, float* outLeft, float* outRight, int numSamples) noexcept
+{
+    const auto mix = globalAt (w, gMix, 0);
+    const auto outputGain = globalAt (w, gOutputGain, 0);
+    const auto power = globalAt (w, gPower, 0);
+
+    // Power off is the input itself, bit for bit.
+    if (power == 0.0f)
+    {
+        std::copy (w.rawLeft, w.rawLeft + numSamples, outLeft);
+        if (outRight != nullptr)
+            std::copy (w.rawRight, w.rawRight + numSamples, outRight);
+        return;
+    }
+
+    // Times one is exact, so the unnormalised sum can take the same path.
+    const auto norm = w.weight[0] > 1.0f ? 1.0f / std::sqrt (w.weight[0]) : 1.0f;
+    for (int j = 0; j < numSamples; ++j)
+        outLeft[j] = ((w.wetLeft[j] * norm * mix + w.mainLeft[j]) * outputGain - w.inLeft[j]) * power + w.inLeft[j];
+    if (outRight != nullptr)
+        for (int j = 0; j < numSamples; ++j)
+            outRight[j] =
+                ((w.wetRight[j] * norm * mix + w.mainRight[j]) * outputGain - w.inRight[j]) * power + w.inRight[j];
+}
+
 // Whether every read stays within one buffer length of the write index, with
 // room for a run written ahead; only absurdly low rates fail this.
 bool fitsRuns (const DelayLine& line, float sr, Grain grain) noexcept
@@ -988,12 +1037,9 @@ void BlockRenderer::render (SorvanelAudioProcessor& p, juce::AudioBuffer<float>&
 
         // The run's input goes in first: every read lies at least a run behind
         // the oldest sample this overwrites.
+        renderInput (w, inLeft + start, inRight + start, n);
         for (int j = 0; j < n; ++j)
         {
-            w.rawLeft[j] = inLeft[start + j];
-            w.rawRight[j] = inRight[start + j];
-            w.inLeft[j] = sanitised (w.rawLeft[j]);
-            w.inRight[j] = sanitised (w.rawRight[j]);
             const auto wi = writeIndex + j < line.size ? writeIndex + j : writeIndex + j - line.size;
             line.buffer[static_cast<size_t> (wi)] = (w.inRight[j] + w.inLeft[j]) * 0.5f;
             w.writePosition[j] = static_cast<float> (wi);
@@ -1002,6 +1048,13 @@ void BlockRenderer::render (SorvanelAudioProcessor& p, juce::AudioBuffer<float>&
         renderGlobals (w, p, n);
         renderMain (w, p, n, grain);
         renderCopies (w, p, n, grain);
+
+        if (! (w.globalRamping[gMix] || w.globalRamping[gOutputGain] || w.globalRamping[gPower]) && w.weightSteady)
+        {
+            renderSteadyOutput (w, outLeft + start, outRight != nullptr ? outRight + start : nullptr, n);
+            line.writeIndex = (writeIndex + n) % line.size;
+            continue;
+        }
 
         for (int j = 0; j < n; ++j)
         {
