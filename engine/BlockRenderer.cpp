@@ -235,6 +235,17 @@ struct BlockRenderer::Workspace
     LaneValues laneValues;
     Reads reads;
 
+    // The main voice's run while it is shifted and its ramps stand.
+    struct MainRun
+    {
+        float delaySamples[kRunLength];
+        float first[kRunLength];
+        float second[kRunLength];
+        float cents[kRunLength];
+        float shifted[kRunLength];
+    };
+    MainRun mainRun;
+
     std::array<CopyCache, kNumCopies> copyCaches;
     MainCache mainCache;
     double cachedRate = 0.0;
@@ -486,17 +497,27 @@ SORVANEL_VECTOR_CLONES void renderGrainPhases (Workspace& w, int numSamples, int
 }
 
 // The plain read, the two grain taps and their blend, for one lane.
-SORVANEL_VECTOR_CLONES void renderReads (Workspace& w, int lane, const DelayLine& line, int numSamples, Grain grain) noexcept
+// One voice's run: delays, first grain taps and cents in; the shifted sample
+// out.
+struct VoiceRun
 {
-    auto& v = w.laneValues;
+    const float* delaySamples;
+    const float* first;
+    float* second;
+    const float* cents;
+    float* shifted;
+};
+
+SORVANEL_VECTOR_CLONES void renderReads (Workspace& w, VoiceRun voice, const DelayLine& line, int numSamples,
+                                         Grain grain) noexcept
+{
     auto& rd = w.reads;
-    const auto l = static_cast<size_t> (lane);
     const auto* buffer = line.buffer.data();
     const auto size = line.size;
     const auto length = static_cast<float> (size);
-    const auto* delaySamples = v.delaySamples[l];
-    const auto* first = v.grainFirst[l];
-    auto* second = v.grainSecond[l];
+    const auto* delaySamples = voice.delaySamples;
+    const auto* first = voice.first;
+    auto* second = voice.second;
 
     // The second tap, half a grain behind: one wrap at most.
     const auto halfGrain = 0.5f * grain.length;
@@ -523,7 +544,7 @@ SORVANEL_VECTOR_CLONES void renderReads (Workspace& w, int lane, const DelayLine
     // From a cent of shift on, the blend is exactly 1 and the plain read drops
     // out: plain + (grain - plain) is the grain to within its last bit.
     // Counted on the bit patterns, which order like the magnitudes.
-    const auto* cents = v.cents[l];
+    const auto* cents = voice.cents;
     int belowOneCent = 0;
     for (int j = 0; j < numSamples; ++j)
     {
@@ -540,7 +561,7 @@ SORVANEL_VECTOR_CLONES void renderReads (Workspace& w, int lane, const DelayLine
             rd.b[t][j] = buffer[rd.next[t][j]];
         }
 
-    auto* shifted = v.shifted[l];
+    auto* shifted = voice.shifted;
     for (int j = 0; j < numSamples; ++j)
     {
         const auto tap1 = rd.a[1][j] + (rd.b[1][j] - rd.a[1][j]) * rd.fraction[1][j];
@@ -634,8 +655,10 @@ void renderLanes (Workspace& w, const DelayLine& line, int numSamples, int liveL
     for (int l = 0; l < liveLanes; ++l)
         renderDrift<Steady> (w, l, numSamples, sr);
     renderGrainPhases<Steady> (w, numSamples, liveLanes, grain);
-    for (int l = 0; l < liveLanes; ++l)
-        renderReads (w, l, line, numSamples, grain);
+    auto& v = w.laneValues;
+    for (size_t l = 0; l < static_cast<size_t> (liveLanes); ++l)
+        renderReads (w, { v.delaySamples[l], v.grainFirst[l], v.grainSecond[l], v.cents[l], v.shifted[l] }, line,
+                     numSamples, grain);
     renderFilters<Steady> (w, numSamples, liveLanes);
 }
 
@@ -766,7 +789,34 @@ SORVANEL_VECTOR_CLONES void renderMain (Workspace& w, SorvanelAudioProcessor& p,
                           gMainLevel, gMainAudible, gMainPan })
         steady = steady && ! w.globalRamping[g];
 
-    if (steady)
+    if (steady && settingsAt (0).blend != 0.0f)
+    {
+        // Shifted and standing still: the grain reads run as a copy's do.
+        const auto v = settingsAt (0);
+        const auto cents = cache.cents;
+        for (int j = 0; j < numSamples; ++j)
+        {
+            phase = wrapPosition ((1.0f - v.ratio) + phase, grain.length);
+            w.mainRun.first[j] = phase;
+        }
+        std::fill (w.mainRun.delaySamples, w.mainRun.delaySamples + numSamples, v.delaySamples);
+        std::fill (w.mainRun.cents, w.mainRun.cents + numSamples, cents);
+        renderReads (w, { w.mainRun.delaySamples, w.mainRun.first, w.mainRun.second, w.mainRun.cents, w.mainRun.shifted },
+                     line, numSamples, grain);
+
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto x = w.mainRun.shifted[j];
+            const auto highPassed = v.highPassA * (hpOut + x - hpIn);
+            hpOut = highPassed;
+            hpIn = x;
+            lp = lp + (highPassed - lp) * v.lowPassB;
+            const auto amplitude = v.gain * (v.level * lp) * v.audible;
+            w.mainLeft[j] = amplitude * v.pan.left;
+            w.mainRight[j] = amplitude * v.pan.right;
+        }
+    }
+    else if (steady)
     {
         const auto v = settingsAt (0);
         for (int j = 0; j < numSamples; ++j)
