@@ -3,6 +3,11 @@
 #include "engine/EngineTargets.h"
 #include "engine/ReferenceRenderer.h"
 
+#include "state/FactoryPresets.h"
+#include "state/FullState.h"
+#include "state/FullStateUndoAction.h"
+#include "state/StateChunk.h"
+
 #include <cmath>
 
 namespace
@@ -252,12 +257,8 @@ void SorvanelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
 }
 
 //==============================================================================
-// Full state, presets and undo. The rules live in the
-// state/ classes; these members tie them to the processor's members.
-#include "state/FactoryPresets.h"
-#include "state/FullState.h"
-#include "state/FullStateUndoAction.h"
-#include "state/StateChunk.h"
+// Full state, presets and undo. The rules live in the state/ classes; these
+// members tie them to the processor's members.
 
 juce::ValueTree SorvanelAudioProcessor::captureFullState()
 {
