@@ -226,6 +226,7 @@ struct BlockRenderer::Workspace
         int index[3][kRunLength];
         int next[3][kRunLength];
         float fraction[3][kRunLength];
+        std::int32_t plainMask[kRunLength]; // all ones where the plain read counts
         float a[3][kRunLength];
         float b[3][kRunLength];
     };
@@ -247,6 +248,18 @@ struct BlockRenderer::Workspace
     MainRun mainRun;
 
     std::array<CopyCache, kNumCopies> copyCaches;
+
+    // Runs end where the write index is a multiple of the run length, so the
+    // sines are anchored at the same samples however the host splits blocks.
+    struct Anchor
+    {
+        std::uint64_t period = std::numeric_limits<std::uint64_t>::max();
+        float arg[4] {};
+        float sine[4] {};
+        float cosine[4] {};
+    };
+    std::array<Anchor, kNumCopies> copyAnchors {};
+    std::uint64_t period = 0;
     MainCache mainCache;
     double cachedRate = 0.0;
 
@@ -476,7 +489,8 @@ SORVANEL_VECTOR_CLONES void renderDrift (Workspace& w, int lane, int numSamples,
 
     if (! Steady && s.exactRatio[l])
         for (int j = 0; j < numSamples; ++j)
-            ratio[j] = std::pow (2.0f, std::clamp (cents[j], -kMaxShiftCents, kMaxShiftCents) / 1200.0f);
+            ratio[j] = static_cast<float> (
+                std::exp2 (static_cast<double> (std::clamp (cents[j], -kMaxShiftCents, kMaxShiftCents) / 1200.0f)));
 }
 
 template <bool Steady>
@@ -542,23 +556,30 @@ SORVANEL_VECTOR_CLONES void renderReads (Workspace& w, VoiceRun voice, const Del
     }
 
     // From a cent of shift on, the blend is exactly 1 and the plain read drops
-    // out: plain + (grain - plain) is the grain to within its last bit.
-    // Counted on the bit patterns, which order like the magnitudes.
+    // out: plain + (grain - plain) is the grain to within its last bit. Told
+    // apart on the bit patterns, which order like the magnitudes.
     const auto* cents = voice.cents;
     int belowOneCent = 0;
     for (int j = 0; j < numSamples; ++j)
     {
         std::int32_t bits;
         std::memcpy (&bits, cents + j, sizeof bits);
-        belowOneCent += (bits & 0x7fffffff) < 0x3f800000 ? 1 : 0;
+        rd.plainMask[j] = -static_cast<std::int32_t> ((bits & 0x7fffffff) < 0x3f800000);
+        belowOneCent -= rd.plainMask[j];
     }
-    const auto grainsOnly = belowOneCent == 0;
 
-    for (int t = grainsOnly ? 1 : 0; t < 3; ++t)
+    for (int t = 1; t < 3; ++t)
         for (int j = 0; j < numSamples; ++j)
         {
             rd.a[t][j] = buffer[rd.index[t][j]];
             rd.b[t][j] = buffer[rd.next[t][j]];
+        }
+    if (belowOneCent > 0)
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto needed = rd.plainMask[j] != 0;
+            rd.a[0][j] = needed ? buffer[rd.index[0][j]] : 0.0f;
+            rd.b[0][j] = needed ? buffer[rd.next[0][j]] : 0.0f;
         }
 
     auto* shifted = voice.shifted;
@@ -574,13 +595,13 @@ SORVANEL_VECTOR_CLONES void renderReads (Workspace& w, VoiceRun voice, const Del
         shifted[j] = (w1 * tap1 + w2 * tap2) / atLeast (w1 + w2, 0.0001f);
     }
 
-    if (! grainsOnly)
+    if (belowOneCent > 0)
         for (int j = 0; j < numSamples; ++j)
         {
             const auto plain = rd.a[0][j] + (rd.b[0][j] - rd.a[0][j]) * rd.fraction[0][j];
             const auto k = clampedTo ((std::abs (cents[j]) - 0.1f) / 0.9f, 0.0f, 1.0f);
             const auto blend = k * k * (3.0f - 2.0f * k);
-            shifted[j] = plain + blend * (shifted[j] - plain);
+            shifted[j] = choose (rd.plainMask[j], plain + blend * (shifted[j] - plain), shifted[j]);
         }
 }
 
@@ -953,13 +974,26 @@ void renderCopies (Workspace& w, SorvanelAudioProcessor& p, int numSamples, Grai
         lanes.argOffset[1][lane] = 9.3f * o;
         lanes.argOffset[2][lane] = 7.1f * o;
         lanes.argOffset[3][lane] = 5.2f * o;
+        // Anchored where the run grid starts a period, whatever the host's
+        // blocks: a copy that rendered nothing since then still stands there.
+        auto& anchor = w.copyAnchors[k];
+        if (anchor.period != w.period)
+        {
+            anchor.period = w.period;
+            for (size_t q = 0; q < 4; ++q)
+            {
+                const auto arg = lanes.argOffset[q][lane] + state.lfoPhase[q];
+                anchor.arg[q] = arg;
+                anchor.sine[q] = std::sin (arg);
+                anchor.cosine[q] = std::cos (arg);
+            }
+        }
         for (size_t q = 0; q < 4; ++q)
         {
             lanes.lfoPhase[q][lane] = state.lfoPhase[q];
-            const auto arg = lanes.argOffset[q][lane] + state.lfoPhase[q];
-            lanes.anchorArg[q][lane] = arg;
-            lanes.anchorSin[q][lane] = std::sin (arg);
-            lanes.anchorCos[q][lane] = std::cos (arg);
+            lanes.anchorArg[q][lane] = anchor.arg[q];
+            lanes.anchorSin[q][lane] = anchor.sine[q];
+            lanes.anchorCos[q][lane] = anchor.cosine[q];
         }
         lanes.grainPhase[lane] = state.grainPhase;
         lanes.lowPass[lane] = state.lowPassState;
@@ -1080,10 +1114,13 @@ void BlockRenderer::render (SorvanelAudioProcessor& p, juce::AudioBuffer<float>&
     auto* outRight = numOut > 1 ? buffer.getWritePointer (1) : nullptr;
     const auto numSamples = buffer.getNumSamples();
 
-    for (int start = 0; start < numSamples; start += kRunLength)
+    for (int start = 0, n = 0; start < numSamples; start += n)
     {
-        const auto n = std::min (kRunLength, numSamples - start);
         const auto writeIndex = line.writeIndex;
+        const auto intoPeriod = writeIndex % kRunLength;
+        n = std::min ({ kRunLength - intoPeriod, numSamples - start, line.size - writeIndex });
+        if (intoPeriod == 0)
+            ++w.period;
 
         // The run's input goes in first: every read lies at least a run behind
         // the oldest sample this overwrites.

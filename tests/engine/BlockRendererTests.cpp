@@ -267,3 +267,31 @@ TEST (BlockRendererPaths, LowRatesMatchReference)
         EXPECT_LE (maxDifference (out.fast, out.reference), kRendererTolerance);
     }
 }
+
+TEST (BlockRendererPaths, HostBlockSizeDoesNotChangeTheOutput)
+{
+    // The straightforward engine works sample by sample, so how the host cuts
+    // the stream into blocks cannot show in its output; the same must hold for
+    // the runs of the fast one.
+    const auto row = eightCopiesRow();
+    juce::AudioBuffer<float> input (2, 20000);
+    fillNoise (input, 15);
+
+    const auto renderInBlocks = [&] (int blockSize)
+    {
+        SorvanelAudioProcessor p;
+        for (const auto& v : row.values)
+            setParameter (p, v.id, v.value);
+        p.prepareToPlay (48000.0, blockSize);
+        return processInBlocks (p, input, blockSize);
+    };
+
+    const auto expected = renderInBlocks (64);
+    for (const auto blockSize : { 1, 37, 137, 512, 20000 })
+    {
+        SCOPED_TRACE (blockSize);
+        const auto out = renderInBlocks (blockSize);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (maxAbsDifference (out, expected, ch), 0.0f);
+    }
+}
