@@ -24,7 +24,7 @@ namespace
 using namespace engine;
 
 // Samples rendered per run: the input is written this far ahead of the reads.
-constexpr int kRunLength = 128;
+constexpr int kRunLength = 256;
 constexpr int kLanes = kNumCopies;
 
 constexpr float kUnset = std::numeric_limits<float>::quiet_NaN();
