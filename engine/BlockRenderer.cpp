@@ -376,15 +376,17 @@ SORVANEL_VECTOR_CLONES void renderLfoPhases (Workspace& w, int numSamples, int l
             }
 
             for (int j = 0; j < numSamples; ++j)
+            {
+                // As advanceLfoPhase steps it.
                 for (int i = 0; i < 8; ++i)
                 {
-                    // As advanceLfoPhase steps it.
-                    auto ph = phase[i] + step[i];
-                    if (ph >= kTwoPi)
-                        ph -= kTwoPi;
-                    phase[i] = ph;
-                    out[i][j] = ph;
+                    const auto stepped = phase[i] + step[i];
+                    const auto wrapped = stepped - kTwoPi;
+                    phase[i] = whereNegative (wrapped, stepped, wrapped);
                 }
+                for (int i = 0; i < 8; ++i)
+                    out[i][j] = phase[i];
+            }
 
             for (int i = 0; i < 4 * count; ++i)
                 s.lfoPhase[i % 4][static_cast<size_t> (first + i / 4)] = phase[i];
