@@ -502,6 +502,27 @@ SORVANEL_VECTOR_CLONES void renderGrainPhases (Workspace& w, int numSamples, int
     auto& s = w.lanes;
     auto& v = w.laneValues;
 
+    if (Steady && liveLanes > kLanes / 2)
+    {
+        // All lanes side by side; the phase moves by less than a grain, so one
+        // wrap is wrapPosition's whole work. Worth it only with most lanes live.
+        float phase[kLanes], step[kLanes];
+        for (int l = 0; l < kLanes; ++l)
+            phase[l] = l < liveLanes ? s.grainPhase[l] : 0.0f;
+        for (int j = 0; j < numSamples; ++j)
+        {
+            for (int l = 0; l < kLanes; ++l)
+                step[l] = l < liveLanes ? 1.0f - v.ratio[l][j] : 0.0f;
+            for (int l = 0; l < kLanes; ++l)
+                phase[l] = wrapOnce (step[l] + phase[l], grain.length);
+            for (int l = 0; l < liveLanes; ++l)
+                v.grainFirst[l][j] = phase[l];
+        }
+        for (int l = 0; l < liveLanes; ++l)
+            s.grainPhase[l] = phase[l];
+        return;
+    }
+
     for (int j = 0; j < numSamples; ++j)
         for (int l = 0; l < liveLanes; ++l)
         {
