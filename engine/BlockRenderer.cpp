@@ -646,20 +646,50 @@ SORVANEL_VECTOR_CLONES void renderFilters (Workspace& w, int numSamples, int liv
 
     // The filtered sample replaces the shifted one; a copy that stands still
     // keeps its filters and adds nothing.
-    for (int j = 0; j < numSamples; ++j)
+    if (Steady && liveLanes > kLanes / 2)
     {
-        const auto r = Steady ? 0 : j;
-        for (int l = 0; l < liveLanes; ++l)
+        // All lanes side by side, lanes past the live ones idle.
+        float a[kLanes], b[kLanes], x[kLanes];
+        for (int l = 0; l < kLanes; ++l)
         {
-            if (! Steady && rows.running[l][r] == 0.0f)
-                continue;
+            const auto live = l < liveLanes;
+            a[l] = live ? rows.highPassA[l][0] : 0.0f;
+            b[l] = live ? rows.lowPassB[l][0] : 0.0f;
+            if (! live)
+                highPassOut[l] = highPassIn[l] = lowPass[l] = 0.0f;
+        }
+        for (int j = 0; j < numSamples; ++j)
+        {
+            for (int l = 0; l < kLanes; ++l)
+                x[l] = l < liveLanes ? v.shifted[l][j] : 0.0f;
+            for (int l = 0; l < kLanes; ++l)
+            {
+                const auto highPassed = a[l] * (highPassOut[l] + x[l] - highPassIn[l]);
+                highPassOut[l] = highPassed;
+                highPassIn[l] = x[l];
+                lowPass[l] = lowPass[l] + (highPassed - lowPass[l]) * b[l];
+            }
+            for (int l = 0; l < liveLanes; ++l)
+                v.shifted[l][j] = lowPass[l];
+        }
+    }
+    else
+    {
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto r = Steady ? 0 : j;
+            for (int l = 0; l < liveLanes; ++l)
+            {
+                if (! Steady && rows.running[l][r] == 0.0f)
+                    continue;
 
-            const auto x = v.shifted[l][j];
-            const auto highPassed = rows.highPassA[l][r] * (highPassOut[l] + x - highPassIn[l]);
-            highPassOut[l] = highPassed;
-            highPassIn[l] = x;
-            lowPass[l] = lowPass[l] + (highPassed - lowPass[l]) * rows.lowPassB[l][r];
-            v.shifted[l][j] = lowPass[l];
+                const auto x = v.shifted[l][j];
+                const auto highPassed = rows.highPassA[l][r] * (highPassOut[l] + x - highPassIn[l]);
+                highPassOut[l] = highPassed;
+                highPassIn[l] = x;
+                lowPass[l] = lowPass[l] + (highPassed - lowPass[l]) * rows.lowPassB[l][r];
+                v.shifted[l][j] = lowPass[l];
+            }
         }
     }
 
