@@ -87,13 +87,7 @@ TEST_F (HostTest, MessageThreadSetsEveryParameterWhileAudioThreadProcesses500Blo
     pumpMessages (50);
     juce::AudioBuffer<float> buffer (2, blockSize);
     Random noise (6u);
-    SampleStats after;
-    for (int b = 0; b < 20; ++b)
-    {
-        noise.fillNoise (buffer, 0.5f);
-        plugin->process (buffer);
-        after.add (buffer);
-    }
+    const auto after = processNoise (*plugin, noise, buffer, 20, 0.5f);
     EXPECT_TRUE (after.clean()) << after;
 }
 

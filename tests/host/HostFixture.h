@@ -308,6 +308,20 @@ inline void loadOrFail (std::unique_ptr<HostedPlugin>& plugin, double sampleRate
     ASSERT_NE (plugin, nullptr) << "could not load " << bundlePath() << ": " << error;
 }
 
+// Feeds blocks of noise through the plug-in and gathers what comes out.
+inline SampleStats processNoise (HostedPlugin& plugin, Random& random, juce::AudioBuffer<float>& buffer, int blocks,
+                                 float amplitude = 0.5f)
+{
+    SampleStats stats;
+    for (int b = 0; b < blocks; ++b)
+    {
+        random.fillNoise (buffer, amplitude);
+        plugin.process (buffer);
+        stats.add (buffer);
+    }
+    return stats;
+}
+
 //==============================================================================
 // Test fixture: one fresh instance per test, stereo in and out.
 class HostTest : public ::testing::Test

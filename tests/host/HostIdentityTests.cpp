@@ -439,13 +439,7 @@ TEST_F (HostTest, DisabledInputBusIsProcessedAsSilence)
 
     Random random (4u);
     juce::AudioBuffer<float> buffer (2, 256);
-    SampleStats stats;
-    for (int b = 0; b < 50; ++b)
-    {
-        random.fillNoise (buffer);
-        plugin->process (buffer);
-        stats.add (buffer);
-    }
+    const auto stats = processNoise (*plugin, random, buffer, 50);
     EXPECT_TRUE (stats.clean()) << stats;
     EXPECT_EQ (stats.maxAbs, 0.0f) << stats;
 }

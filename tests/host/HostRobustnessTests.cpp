@@ -183,13 +183,7 @@ TEST_F (HostTest, VaryingBlockSizesAndGrowingThePreparedSize)
     // as some hosts do) and sends them.
     plugin->prepare (48000.0, 4096);
     juce::AudioBuffer<float> big (2, 4096);
-    SampleStats bigStats;
-    for (int b = 0; b < 12; ++b)
-    {
-        random.fillNoise (big);
-        plugin->process (big);
-        bigStats.add (big);
-    }
+    const auto bigStats = processNoise (*plugin, random, big, 12);
     EXPECT_TRUE (bigStats.clean()) << bigStats;
     EXPECT_GT (bigStats.rms(), 0.01) << bigStats;
 }
@@ -251,13 +245,7 @@ TEST_P (HostBypass, OutputAfterBypassDoesNotReplayPreBypassAudio)
 
     // 0.5 s of loud noise with the default setting: the copies (about 50 ms
     // late) and the delay line are full of it.
-    SampleStats before;
-    for (int b = 0; b < 50; ++b)
-    {
-        random.fillNoise (buffer, 0.8f);
-        plugin->process (buffer);
-        before.add (buffer);
-    }
+    const auto before = processNoise (*plugin, random, buffer, 50, 0.8f);
     ASSERT_GT (before.rms(), 0.05) << before;
 
     // 20 ms of bypass (shorter than every copy's delay): the input comes out
@@ -300,13 +288,7 @@ TEST_P (HostBypass, OutputAfterBypassDoesNotReplayPreBypassAudio)
     EXPECT_EQ (bypass->getValue(), 0.0f);
 
     // And the plug-in is heard again afterwards.
-    SampleStats resumed;
-    for (int b = 0; b < 30; ++b)
-    {
-        random.fillNoise (buffer, 0.5f);
-        plugin->process (buffer);
-        resumed.add (buffer);
-    }
+    const auto resumed = processNoise (*plugin, random, buffer, 30, 0.5f);
     EXPECT_GT (resumed.rms(), 0.05) << resumed;
 }
 
@@ -339,13 +321,7 @@ TEST_F (HostTest, NonFiniteInputSamplesNeverReachTheOutput)
     }
     EXPECT_TRUE (dirty.finite()) << dirty;
 
-    SampleStats clean;
-    for (int b = 0; b < 100; ++b)
-    {
-        random.fillNoise (buffer, 0.5f);
-        plugin->process (buffer);
-        clean.add (buffer);
-    }
+    const auto clean = processNoise (*plugin, random, buffer, 100, 0.5f);
     EXPECT_TRUE (clean.clean()) << clean;
     EXPECT_GT (clean.rms(), 0.05) << clean;
 }
@@ -375,13 +351,7 @@ TEST_F (HostTest, NonFiniteAutomationValuesNeverReachTheOutput)
     }
 
     plugin->setAllToDefaults();
-    SampleStats clean;
-    for (int b = 0; b < 100; ++b)
-    {
-        random.fillNoise (buffer, 0.5f);
-        plugin->process (buffer);
-        clean.add (buffer);
-    }
+    const auto clean = processNoise (*plugin, random, buffer, 100, 0.5f);
     EXPECT_TRUE (clean.clean()) << clean;
     EXPECT_GT (clean.rms(), 0.05) << clean;
 }
