@@ -2,6 +2,7 @@
 
 #include "engine/DspFunctions.h"
 #include "engine/GrainPitchShifter.h"
+#include "engine/LfoPhaseRun.h"
 #include "engine/ReferenceRenderer.h"
 #include "engine/SorvanelAudioProcessor.h"
 
@@ -346,11 +347,11 @@ inline float wrapOnce (float position, float length) noexcept
     return whereNegative (down, position, down);
 }
 
-// The copies in passes over the whole run. The recurrences (LFO phases, grain
-// phases, filters) step all copies together, sample by sample, so that their
-// chains overlap; everything between them runs copy by copy along the run,
-// where the compiler vectorises across samples. Steady runs have every lane
-// rendering on every sample with the inputs of sample 0.
+// The copies in passes over the whole run. The recurrences (grain phases,
+// filters, and LFO phases while ramps move) step all copies together, sample by
+// sample, so that their chains overlap; everything between them runs copy by
+// copy along the run, where the compiler vectorises across samples. Steady runs
+// have every lane rendering on every sample with the inputs of sample 0.
 template <bool Steady>
 SORVANEL_VECTOR_CLONES void renderLfoPhases (Workspace& w, int numSamples, int liveLanes) noexcept
 {
@@ -360,37 +361,10 @@ SORVANEL_VECTOR_CLONES void renderLfoPhases (Workspace& w, int numSamples, int l
 
     if constexpr (Steady)
     {
-        // Two copies at a time: eight chains held in registers.
-        for (int first = 0; first < liveLanes; first += 2)
-        {
-            const auto count = std::min (2, liveLanes - first);
-            float phase[8], step[8];
-            float* out[8];
-            for (int i = 0; i < 8; ++i)
-            {
-                const auto l = static_cast<size_t> (first + std::min (i / 4, count - 1));
-                const auto q = static_cast<size_t> (i % 4);
-                phase[i] = s.lfoPhase[q][l];
-                step[i] = rows.lfoStep[l][q][0];
-                out[i] = v.phase[l][q];
-            }
-
-            for (int j = 0; j < numSamples; ++j)
-            {
-                // As advanceLfoPhase steps it.
-                for (int i = 0; i < 8; ++i)
-                {
-                    const auto stepped = phase[i] + step[i];
-                    const auto wrapped = stepped - kTwoPi;
-                    phase[i] = whereNegative (wrapped, stepped, wrapped);
-                }
-                for (int i = 0; i < 8; ++i)
-                    out[i][j] = phase[i];
-            }
-
-            for (int i = 0; i < 4 * count; ++i)
-                s.lfoPhase[i % 4][static_cast<size_t> (first + i / 4)] = phase[i];
-        }
+        // Each phase on its own, mostly in closed form.
+        for (int l = 0; l < liveLanes; ++l)
+            for (int q = 0; q < 4; ++q)
+                stepLfoPhaseRun (s.lfoPhase[q][l], rows.lfoStep[l][q][0], v.phase[l][q], numSamples);
         return;
     }
 
