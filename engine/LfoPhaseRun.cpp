@@ -48,7 +48,10 @@ SORVANEL_VECTOR_CLONES void stepLfoPhaseRun (float& phase, float step, float* ou
                 const auto limit = std::min (2.0 * static_cast<double> (binade), static_cast<double> (kTwoPi));
                 const auto start = static_cast<double> (p);
                 const auto stepD = static_cast<double> (spacedStep);
-                auto n = std::min (std::ceil ((limit - start) / stepD) - 1.0, static_cast<double> (numSamples - done));
+                // Mostly the whole rest fits, and the division is not needed.
+                auto n = static_cast<double> (numSamples - done);
+                if (start + n * stepD >= limit)
+                    n = std::min (std::ceil ((limit - start) / stepD) - 1.0, n);
                 while (n > 0.0 && start + n * stepD >= limit)
                     n -= 1.0;
                 count = static_cast<int> (std::max (n, 0.0));
