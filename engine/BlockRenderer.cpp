@@ -388,8 +388,9 @@ SORVANEL_VECTOR_CLONES void renderLfoPhases (Workspace& w, int numSamples, int l
     }
 }
 
-// Drift, delay and pitch ratio of one lane along the run.
-template <bool Steady>
+// Drift, delay and pitch ratio of one lane along the run. Without a wrap of
+// the LFO phases since the anchor, every step from it is a small positive one.
+template <bool Steady, bool WrapFree>
 SORVANEL_VECTOR_CLONES void renderDrift (Workspace& w, int lane, int numSamples, float sr) noexcept
 {
     const auto& rows = w.rows;
@@ -416,7 +417,10 @@ SORVANEL_VECTOR_CLONES void renderDrift (Workspace& w, int lane, int numSamples,
     const auto near = [] (float arg, float anchor) noexcept
     {
         const auto d = arg - anchor;
-        return whereNegative (d + kPi, (d + kTwoPi) - kTwoPiExcess, d);
+        if constexpr (WrapFree)
+            return d;
+        else
+            return whereNegative (d + kPi, (d + kTwoPi) - kTwoPiExcess, d);
     };
     const auto sinD = [] (float d) noexcept
     {
@@ -701,7 +705,19 @@ void renderLanes (Workspace& w, const DelayLine& line, int numSamples, int liveL
 {
     renderLfoPhases<Steady> (w, numSamples, liveLanes);
     for (int l = 0; l < liveLanes; ++l)
-        renderDrift<Steady> (w, l, numSamples, sr);
+    {
+        // The phases only grow between wraps, so the run's last step decides.
+        const auto i = static_cast<size_t> (l);
+        const auto& s = w.lanes;
+        auto wrapFree = true;
+        for (size_t q = 0; q < 4; ++q)
+            wrapFree = wrapFree
+                       && (s.argOffset[q][i] + w.laneValues.phase[i][q][numSamples - 1]) - s.anchorArg[q][i] >= 0.0f;
+        if (wrapFree)
+            renderDrift<Steady, true> (w, l, numSamples, sr);
+        else
+            renderDrift<Steady, false> (w, l, numSamples, sr);
+    }
     renderGrainPhases<Steady> (w, numSamples, liveLanes, grain);
     auto& v = w.laneValues;
     for (size_t l = 0; l < static_cast<size_t> (liveLanes); ++l)

@@ -295,3 +295,28 @@ TEST (BlockRendererPaths, HostBlockSizeDoesNotChangeTheOutput)
             EXPECT_EQ (maxAbsDifference (out, expected, ch), 0.0f);
     }
 }
+
+TEST (BlockRendererPaths, LongRendersThroughLfoWrapsMatchReference)
+{
+    // The table's renders end before any LFO phase wraps; these go on until
+    // most of the drift LFOs have wrapped at least once.
+    struct Long
+    {
+        double sampleRate;
+        int blockSize;
+        double seconds;
+    };
+    for (const auto& c : { Long { 48000.0, 509, 8.5 }, Long { 96000.0, 1023, 4.0 }, Long { 8000.0, 97, 4.0 } })
+    {
+        SCOPED_TRACE (c.sampleRate);
+        auto row = eightCopiesRow();
+        row.sampleRate = c.sampleRate;
+        row.blockSize = c.blockSize;
+        row.automation.clear();
+        const auto input = makeRenderInput (2, static_cast<int> (c.sampleRate * c.seconds), c.sampleRate);
+        const auto out = renderBoth (row, input, 2);
+        const auto difference = maxDifference (out.fast, out.reference);
+        std::printf ("[ long     ] eight_copies %.0f Hz %.1f s   |fast - ref| %.3g\n", c.sampleRate, c.seconds, difference);
+        EXPECT_LE (difference, kRendererTolerance);
+    }
+}
