@@ -225,7 +225,6 @@ struct BlockRenderer::Workspace
     struct Reads
     {
         int index[3][kRunLength];
-        int next[3][kRunLength];
         float fraction[3][kRunLength];
         std::int32_t plainMask[kRunLength]; // all ones where the plain read counts
         float a[3][kRunLength];
@@ -511,6 +510,29 @@ SORVANEL_VECTOR_CLONES void renderGrainPhases (Workspace& w, int numSamples, int
         }
 }
 
+// The taps' samples and their neighbours; the neighbour of the last sample is
+// the first, which only runs that pass the end of the line read.
+template <bool Wraps>
+inline void gatherTaps (Workspace::Reads& rd, const float* buffer, int size, int numSamples, bool plainNeeded) noexcept
+{
+    const auto nextOf = [size] (int i) noexcept { return Wraps && i + 1 == size ? 0 : i + 1; };
+    for (int t = 1; t < 3; ++t)
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto i = rd.index[t][j];
+            rd.a[t][j] = buffer[i];
+            rd.b[t][j] = buffer[nextOf (i)];
+        }
+    if (plainNeeded)
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto needed = rd.plainMask[j] != 0;
+            const auto i = rd.index[0][j];
+            rd.a[0][j] = needed ? buffer[i] : 0.0f;
+            rd.b[0][j] = needed ? buffer[nextOf (i)] : 0.0f;
+        }
+}
+
 // The plain read, the two grain taps and their blend, for one lane.
 // One voice's run: delays, first grain taps and cents in; the shifted sample
 // out.
@@ -539,6 +561,7 @@ SORVANEL_VECTOR_CLONES void renderReads (Workspace& w, VoiceRun voice, const Del
     for (int j = 0; j < numSamples; ++j)
         second[j] = wrapOnce (halfGrain + first[j], grain.length);
 
+    int highest = 0;
     for (int j = 0; j < numSamples; ++j)
     {
         const auto wf = w.writePosition[j];
@@ -550,9 +573,8 @@ SORVANEL_VECTOR_CLONES void renderReads (Workspace& w, VoiceRun voice, const Del
             const auto whole = static_cast<int> (pos);
             rd.fraction[t][j] = pos - static_cast<float> (whole);
             // In range already; held there so that no value can read outside.
-            const auto next = whole + 1 == size ? 0 : whole + 1;
             rd.index[t][j] = std::max (0, std::min (whole, size - 1));
-            rd.next[t][j] = std::max (0, std::min (next, size - 1));
+            highest = std::max (highest, rd.index[t][j]);
         }
     }
 
@@ -569,19 +591,11 @@ SORVANEL_VECTOR_CLONES void renderReads (Workspace& w, VoiceRun voice, const Del
         belowOneCent -= rd.plainMask[j];
     }
 
-    for (int t = 1; t < 3; ++t)
-        for (int j = 0; j < numSamples; ++j)
-        {
-            rd.a[t][j] = buffer[rd.index[t][j]];
-            rd.b[t][j] = buffer[rd.next[t][j]];
-        }
-    if (belowOneCent > 0)
-        for (int j = 0; j < numSamples; ++j)
-        {
-            const auto needed = rd.plainMask[j] != 0;
-            rd.a[0][j] = needed ? buffer[rd.index[0][j]] : 0.0f;
-            rd.b[0][j] = needed ? buffer[rd.next[0][j]] : 0.0f;
-        }
+    // Only runs with a read on the last sample need its neighbour wrapped.
+    if (highest == size - 1)
+        gatherTaps<true> (rd, buffer, size, numSamples, belowOneCent > 0);
+    else
+        gatherTaps<false> (rd, buffer, size, numSamples, belowOneCent > 0);
 
     auto* shifted = voice.shifted;
     for (int j = 0; j < numSamples; ++j)
