@@ -472,9 +472,11 @@ SORVANEL_VECTOR_CLONES void renderDrift (Workspace& w, int lane, int numSamples,
                 std::exp2 (static_cast<double> (std::clamp (cents[j], -kMaxShiftCents, kMaxShiftCents) / 1200.0f)));
 }
 
-template <bool Steady>
-SORVANEL_VECTOR_CLONES void renderGrainPhases (Workspace& w, int numSamples, int liveLanes, Grain grain) noexcept
+template <bool Steady, int FixedLanes>
+SORVANEL_VECTOR_CLONES void renderGrainPhases (Workspace& w, int numSamples, int lanesLive, Grain grain) noexcept
 {
+    // A count known when compiling lets the per-lane loops unroll.
+    const auto liveLanes = FixedLanes > 0 ? FixedLanes : lanesLive;
     auto& rows = w.rows;
     auto& s = w.lanes;
     auto& v = w.laneValues;
@@ -732,7 +734,11 @@ void renderLanes (Workspace& w, const DelayLine& line, int numSamples, int liveL
         else
             renderDrift<Steady, false> (w, l, numSamples, sr);
     }
-    renderGrainPhases<Steady> (w, numSamples, liveLanes, grain);
+    const auto allLive = Steady && liveLanes == kLanes;
+    if (allLive)
+        renderGrainPhases<Steady, kLanes> (w, numSamples, liveLanes, grain);
+    else
+        renderGrainPhases<Steady, 0> (w, numSamples, liveLanes, grain);
     auto& v = w.laneValues;
     for (size_t l = 0; l < static_cast<size_t> (liveLanes); ++l)
         renderReads (w, { v.delaySamples[l], v.grainFirst[l], v.grainSecond[l], v.cents[l], v.shifted[l] }, line,
