@@ -837,6 +837,19 @@ SORVANEL_VECTOR_CLONES void renderMain (Workspace& w, SorvanelAudioProcessor& p,
         return v;
     };
 
+    // High-pass, low-pass, level and pan of one read sample.
+    const auto filterAndPlace = [&] (const Settings& v, int j, float x) noexcept
+    {
+        const auto highPassed = v.highPassA * (hpOut + x - hpIn);
+        hpOut = highPassed;
+        hpIn = x;
+        lp = lp + (highPassed - lp) * v.lowPassB;
+
+        const auto amplitude = v.gain * (v.level * lp) * v.audible;
+        w.mainLeft[j] = amplitude * v.pan.left;
+        w.mainRight[j] = amplitude * v.pan.right;
+    };
+
     const auto sample = [&] (const Settings& v, int j) noexcept
     {
         const auto wf = w.writePosition[j];
@@ -858,14 +871,7 @@ SORVANEL_VECTOR_CLONES void renderMain (Workspace& w, SorvanelAudioProcessor& p,
             x = plain + v.blend * (grained - plain);
         }
 
-        const auto highPassed = v.highPassA * (hpOut + x - hpIn);
-        hpOut = highPassed;
-        hpIn = x;
-        lp = lp + (highPassed - lp) * v.lowPassB;
-
-        const auto amplitude = v.gain * (v.level * lp) * v.audible;
-        w.mainLeft[j] = amplitude * v.pan.left;
-        w.mainRight[j] = amplitude * v.pan.right;
+        filterAndPlace (v, j, x);
     };
 
     bool steady = true;
@@ -889,16 +895,7 @@ SORVANEL_VECTOR_CLONES void renderMain (Workspace& w, SorvanelAudioProcessor& p,
                      line, numSamples, grain);
 
         for (int j = 0; j < numSamples; ++j)
-        {
-            const auto x = w.mainRun.shifted[j];
-            const auto highPassed = v.highPassA * (hpOut + x - hpIn);
-            hpOut = highPassed;
-            hpIn = x;
-            lp = lp + (highPassed - lp) * v.lowPassB;
-            const auto amplitude = v.gain * (v.level * lp) * v.audible;
-            w.mainLeft[j] = amplitude * v.pan.left;
-            w.mainRight[j] = amplitude * v.pan.right;
-        }
+            filterAndPlace (v, j, w.mainRun.shifted[j]);
     }
     else if (steady)
     {
