@@ -5,20 +5,13 @@
 #include "engine/LfoPhaseRun.h"
 #include "engine/ReferenceRenderer.h"
 #include "engine/SorvanelAudioProcessor.h"
+#include "engine/VectorClones.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
-// The hot passes are built twice where the toolchain can pick at load time:
-// for AVX2 and for the x86-64 baseline. Same arithmetic (AVX2 brings no fused
-// multiply-add), only wider vectors; elsewhere the baseline build alone.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
- #define SORVANEL_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
-#else
- #define SORVANEL_VECTOR_CLONES
-#endif
 
 namespace
 {

@@ -1,18 +1,12 @@
 #include "engine/LfoPhaseRun.h"
 
 #include "engine/EngineConstants.h"
+#include "engine/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-
-// Built for AVX2 and for the baseline where the toolchain picks at load time.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
- #define SORVANEL_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
-#else
- #define SORVANEL_VECTOR_CLONES
-#endif
 
 using engine::kTwoPi;
 
