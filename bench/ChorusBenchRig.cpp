@@ -8,7 +8,7 @@ ChorusBenchRig::ChorusBenchRig (double sampleRate, int blockSize)
       voiceOut (2, blockSize),
       mix (2, blockSize)
 {
-    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (blockSize), 2 };
+    const juce::dsp::ProcessSpec setup { sampleRate, static_cast<juce::uint32> (blockSize), 2 };
     for (size_t v = 0; v < voices.size(); ++v)
     {
         auto& chorus = voices[v];
@@ -18,7 +18,7 @@ ChorusBenchRig::ChorusBenchRig (double sampleRate, int blockSize)
         chorus.setCentreDelay (7.0f + 2.0f * fv);
         chorus.setFeedback (0.0f);
         chorus.setMix (0.5f);
-        chorus.prepare (spec);
+        chorus.prepare (setup);
     }
 
     for (int i = 0; i < static_cast<int> (0.2 * sampleRate) / blockSize + 1; ++i)
