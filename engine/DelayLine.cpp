@@ -1,5 +1,6 @@
 #include "engine/DelayLine.h"
 
+#include <algorithm>
 #include <cmath>
 
 float DelayLine::readInterpolated (float position) const noexcept
@@ -38,4 +39,10 @@ float DelayLine::readDelayed (float delaySamples) const noexcept
     while (position >= length)
         position -= length;
     return readInterpolated (position);
+}
+
+void DelayLine::clear() noexcept
+{
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    writeIndex = 0;
 }

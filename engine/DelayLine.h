@@ -11,6 +11,9 @@ struct DelayLine
 
     float readInterpolated (float position) const noexcept;
 
+    // Silence in place, write index back to the start; never allocates.
+    void clear() noexcept;
+
     // Reads d samples behind the write index.
     float readDelayed (float delaySamples) const noexcept;
 };

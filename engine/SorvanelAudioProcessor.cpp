@@ -2,6 +2,7 @@
 
 #include "engine/EngineTargets.h"
 #include "engine/ReferenceRenderer.h"
+#include "engine/VoiceModelRules.h"
 
 #include "state/FactoryPresets.h"
 #include "state/FullState.h"
@@ -12,8 +13,6 @@
 
 namespace
 {
-bool isOn (float value) noexcept { return value >= 0.5f; }
-
 bool isUsableSampleRate (double rate) noexcept { return std::isfinite (rate) && rate > 0.0; }
 } // namespace
 
@@ -104,7 +103,7 @@ VoiceSettings SorvanelAudioProcessor::getVoiceSettings (int copyIndex) const noe
         return s;
 
     const auto& p = parameterCache;
-    s.active = isOn (p.copy (copyIndex, CopyField::active));
+    s.active = isSwitchOn (p.copy (copyIndex, CopyField::active));
     s.pan = p.copy (copyIndex, CopyField::pan);
     s.distance = p.copy (copyIndex, CopyField::distance);
     s.delay = p.copy (copyIndex, CopyField::delay);
@@ -113,8 +112,8 @@ VoiceSettings SorvanelAudioProcessor::getVoiceSettings (int copyIndex) const noe
     s.gain = p.copy (copyIndex, CopyField::gain);
     s.hpf = p.copy (copyIndex, CopyField::hpf);
     s.lpf = p.copy (copyIndex, CopyField::lpf);
-    s.mute = isOn (p.copy (copyIndex, CopyField::mute));
-    s.solo = isOn (p.copy (copyIndex, CopyField::solo));
+    s.mute = isSwitchOn (p.copy (copyIndex, CopyField::mute));
+    s.solo = isSwitchOn (p.copy (copyIndex, CopyField::solo));
     return s;
 }
 
@@ -122,7 +121,7 @@ int SorvanelAudioProcessor::countActiveCopies() const noexcept
 {
     int count = 0;
     for (int k = 0; k < engine::kNumCopies; ++k)
-        count += isOn (parameterCache.copy (k, CopyField::active)) ? 1 : 0;
+        count += isSwitchOn (parameterCache.copy (k, CopyField::active)) ? 1 : 0;
     return count;
 }
 
@@ -131,28 +130,24 @@ bool SorvanelAudioProcessor::isAnySoloActive() const noexcept
     if (isMainSolo())
         return true;
     for (int k = 0; k < engine::kNumCopies; ++k)
-        if (isOn (parameterCache.copy (k, CopyField::solo)))
+        if (isSwitchOn (parameterCache.copy (k, CopyField::solo)))
             return true;
     return false;
 }
 
-bool SorvanelAudioProcessor::isMainSolo() const noexcept { return isOn (parameterCache.global (GlobalParam::mainSolo)); }
-bool SorvanelAudioProcessor::isMainMuted() const noexcept { return isOn (parameterCache.global (GlobalParam::mainMute)); }
-bool SorvanelAudioProcessor::isPowerOn() const noexcept { return isOn (parameterCache.global (GlobalParam::power)); }
+bool SorvanelAudioProcessor::isMainSolo() const noexcept { return isSwitchOn (parameterCache.global (GlobalParam::mainSolo)); }
+bool SorvanelAudioProcessor::isMainMuted() const noexcept { return isSwitchOn (parameterCache.global (GlobalParam::mainMute)); }
+bool SorvanelAudioProcessor::isPowerOn() const noexcept { return isSwitchOn (parameterCache.global (GlobalParam::power)); }
 
 bool SorvanelAudioProcessor::isMainAudible() const noexcept
 {
-    if (isMainMuted())
-        return false;
-    return ! isAnySoloActive() || isMainSolo();
+    return isHeard (isMainMuted(), isMainSolo(), isAnySoloActive());
 }
 
 bool SorvanelAudioProcessor::isCopyAudible (int copyIndex) const noexcept
 {
     const auto s = getVoiceSettings (copyIndex);
-    if (! s.active || s.mute)
-        return false;
-    return ! isAnySoloActive() || s.solo;
+    return s.active && isHeard (s.mute, s.solo, isAnySoloActive());
 }
 
 //==============================================================================
@@ -232,8 +227,7 @@ void SorvanelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (restartAfterBypass)
     {
         restartAfterBypass = false;
-        std::fill (delayLine.buffer.begin(), delayLine.buffer.end(), 0.0f);
-        delayLine.writeIndex = 0;
+        delayLine.clear();
         resynchroniseEngine();
     }
 
