@@ -1,5 +1,6 @@
 #include "engine/BlockRenderer.h"
 
+#include "engine/BranchFree.h"
 #include "engine/DspFunctions.h"
 #include "engine/GrainPitchShifter.h"
 #include "engine/LfoPhaseRun.h"
@@ -9,7 +10,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 
@@ -305,40 +305,6 @@ void fillLaneRow (Workspace::LaneRows& rows, int r, int lane, int copy, CopyCach
         rows.lfoStep[l][q][i] = cache.lfoSteps[q];
 }
 
-//==============================================================================
-// Selects without a float comparison: the compilers turn those into branches,
-// since a comparison may raise a flag, and then cannot vectorise the loop.
-// The mask is all ones or all zeros.
-inline float choose (std::int32_t mask, float ifSet, float otherwise) noexcept
-{
-    std::int32_t a, b;
-    std::memcpy (&a, &ifSet, sizeof a);
-    std::memcpy (&b, &otherwise, sizeof b);
-    const auto r = (a & mask) | (b & ~mask);
-    float out;
-    std::memcpy (&out, &r, sizeof out);
-    return out;
-}
-
-inline float whereNegative (float test, float ifNegative, float otherwise) noexcept
-{
-    std::int32_t t;
-    std::memcpy (&t, &test, sizeof t);
-    return choose (-static_cast<std::int32_t> (static_cast<std::uint32_t> (t) >> 31), ifNegative, otherwise);
-}
-
-inline float atLeast (float x, float floor) noexcept { return whereNegative (x - floor, floor, x); }
-inline float atMost (float x, float ceiling) noexcept { return whereNegative (ceiling - x, ceiling, x); }
-inline float clampedTo (float x, float floor, float ceiling) noexcept { return atMost (atLeast (x, floor), ceiling); }
-
-// wrapPosition for positions less than one length out of range.
-inline float wrapOnce (float position, float length) noexcept
-{
-    position = whereNegative (position, position + length, position);
-    const auto down = position - length;
-    return whereNegative (down, position, down);
-}
-
 // The copies in passes over the whole run. The recurrences (grain phases,
 // filters, and LFO phases while ramps move) step all copies together, sample by
 // sample, so that their chains overlap; everything between them runs copy by
@@ -580,9 +546,7 @@ SORVANEL_VECTOR_CLONES void renderReads (Workspace& w, VoiceRun voice, const Del
     int belowOneCent = 0;
     for (int j = 0; j < numSamples; ++j)
     {
-        std::int32_t bits;
-        std::memcpy (&bits, cents + j, sizeof bits);
-        rd.plainMask[j] = -static_cast<std::int32_t> ((bits & 0x7fffffff) < 0x3f800000);
+        rd.plainMask[j] = -static_cast<std::int32_t> ((floatBits (cents[j]) & 0x7fffffff) < 0x3f800000);
         belowOneCent -= rd.plainMask[j];
     }
 
@@ -1090,9 +1054,7 @@ SORVANEL_VECTOR_CLONES void renderInput (Workspace& w, const float* left, const 
         float clean[2];
         for (int c = 0; c < 2; ++c)
         {
-            std::int32_t bits;
-            std::memcpy (&bits, raw + c, sizeof bits);
-            const auto nonFinite = -static_cast<std::int32_t> ((bits & 0x7f800000) == 0x7f800000);
+            const auto nonFinite = -static_cast<std::int32_t> ((floatBits (raw[c]) & 0x7f800000) == 0x7f800000);
             clean[c] = choose (nonFinite, 0.0f, raw[c]);
         }
         w.rawLeft[j] = raw[0];
