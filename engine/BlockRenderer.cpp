@@ -5,7 +5,6 @@
 #include "engine/GrainPitchShifter.h"
 #include "engine/LfoPhaseRun.h"
 #include "engine/ReferenceRenderer.h"
-#include "engine/SorvanelAudioProcessor.h"
 #include "engine/VectorClones.h"
 
 #include <cmath>
@@ -712,7 +711,7 @@ inline float globalAt (const Workspace& w, int g, int j) noexcept
     return w.global[i][w.globalRamping[i] ? j : 0];
 }
 
-void renderGlobals (Workspace& w, SorvanelAudioProcessor& p, int numSamples) noexcept
+void renderGlobals (Workspace& w, EngineState& p, int numSamples) noexcept
 {
     for (size_t g = 0; g < kNumGlobalSmoothers; ++g)
     {
@@ -739,9 +738,9 @@ void renderGlobals (Workspace& w, SorvanelAudioProcessor& p, int numSamples) noe
     }
 }
 
-SORVANEL_VECTOR_CLONES void renderMain (Workspace& w, SorvanelAudioProcessor& p, int numSamples, Grain grain) noexcept
+SORVANEL_VECTOR_CLONES void renderMain (Workspace& w, EngineState& p, int numSamples, Grain grain) noexcept
 {
-    const auto rate = p.engineSampleRate;
+    const auto rate = p.sampleRate;
     const auto sr = static_cast<float> (rate);
     const auto& line = p.delayLine;
     const auto* buffer = line.buffer.data();
@@ -872,7 +871,7 @@ SORVANEL_VECTOR_CLONES void renderMain (Workspace& w, SorvanelAudioProcessor& p,
     state.lowPassState = lp;
 }
 
-CopyValues currentValues (const SorvanelAudioProcessor& p, size_t k) noexcept
+CopyValues currentValues (const EngineState& p, size_t k) noexcept
 {
     const auto& c = p.copySmoothers;
     return { c[cPan][k].getCurrentValue(),     c[cDistance][k].getCurrentValue(), c[cDelay][k].getCurrentValue(),
@@ -881,9 +880,9 @@ CopyValues currentValues (const SorvanelAudioProcessor& p, size_t k) noexcept
              c[cAudible][k].getCurrentValue() };
 }
 
-void renderCopies (Workspace& w, SorvanelAudioProcessor& p, int numSamples, Grain grain) noexcept
+void renderCopies (Workspace& w, EngineState& p, int numSamples, Grain grain) noexcept
 {
-    const auto rate = p.engineSampleRate;
+    const auto rate = p.sampleRate;
     auto& rows = w.rows;
     auto& lanes = w.lanes;
     auto& smoothers = p.copySmoothers;
@@ -1106,11 +1105,11 @@ BlockRenderer::BlockRenderer() : workspace (std::make_unique<Workspace>()) { wor
 
 BlockRenderer::~BlockRenderer() = default;
 
-void BlockRenderer::render (SorvanelAudioProcessor& p, juce::AudioBuffer<float>& buffer, int numIn, int numOut) noexcept
+void BlockRenderer::render (EngineState& p, juce::AudioBuffer<float>& buffer, int numIn, int numOut) noexcept
 {
-    const auto rate = p.engineSampleRate;
+    const auto rate = p.sampleRate;
     const auto sr = static_cast<float> (rate);
-    const Grain grain { std::max (sr * kGrainSeconds, kMinGrainSamples), sr * kGrainOffsetSeconds };
+    const Grain grain { grainLengthSamples (rate), grainOffsetSamples (rate) };
     auto& line = p.delayLine;
 
     if (! fitsRuns (line, sr, grain))

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class SorvanelAudioProcessor;
+#include "engine/EngineState.h"
 
 // The engine the audio thread runs: the same formulas as ReferenceRenderer,
 // rendered in short runs with the copies laid out side by side so that the
@@ -17,7 +17,7 @@ public:
     ~BlockRenderer();
 
     // Renders the buffer in place; the targets must be set.
-    void render (SorvanelAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int numInputChannels,
+    void render (EngineState& engine, juce::AudioBuffer<float>& buffer, int numInputChannels,
                  int numOutputChannels) noexcept;
 
     // Scratch and caches, defined with the renderer's code.

@@ -1,19 +1,22 @@
 #include "engine/GrainPitchShifter.h"
 
 #include "engine/DspFunctions.h"
-#include "engine/SorvanelAudioProcessor.h"
 
 #include <cmath>
 
-GrainPitchShifter::GrainPitchShifter (const SorvanelAudioProcessor* owner, float grainLengthSamples,
-                                      float grainOffsetSamples) noexcept
-    : processor (owner), grainLength (grainLengthSamples), grainOffset (grainOffsetSamples)
+GrainPitchShifter::GrainPitchShifter (const DelayLine& line, float grainLengthSamples, float grainOffsetSamples) noexcept
+    : delayLine (line), grainLength (grainLengthSamples), grainOffset (grainOffsetSamples)
 {
 }
 
-float GrainPitchShifter::read (VoiceDspState& state, float delaySamples, float cents, float extraCents) const noexcept
+float grainLengthSamples (double sampleRate) noexcept
 {
-    return readPitchShifted (processor->delayLine, state, delaySamples, cents + extraCents, grainLength, grainOffset);
+    return std::max (static_cast<float> (sampleRate) * engine::kGrainSeconds, engine::kMinGrainSamples);
+}
+
+float grainOffsetSamples (double sampleRate) noexcept
+{
+    return static_cast<float> (sampleRate) * engine::kGrainOffsetSeconds;
 }
 
 float grainBlend (float cents) noexcept
@@ -22,10 +25,9 @@ float grainBlend (float cents) noexcept
     return k * k * (3.0f - 2.0f * k);
 }
 
-float readPitchShifted (const DelayLine& line, VoiceDspState& state, float delaySamples, float cents,
-                        float grainLength, float grainOffset) noexcept
+float GrainPitchShifter::read (VoiceDspState& state, float delaySamples, float cents) const noexcept
 {
-    const auto plain = line.readDelayed (delaySamples);
+    const auto plain = delayLine.readDelayed (delaySamples);
     const auto ratio = std::pow (2.0f, cents / 1200.0f);
 
     if (! state.grainStarted)
@@ -39,8 +41,8 @@ float readPitchShifted (const DelayLine& line, VoiceDspState& state, float delay
     const auto p2 = wrapPosition (0.5f * grainLength + p1, grainLength);
 
     const auto tapDelay = delaySamples + grainOffset;
-    const auto tap1 = line.readDelayed (tapDelay + p1);
-    const auto tap2 = line.readDelayed (tapDelay + p2);
+    const auto tap1 = delayLine.readDelayed (tapDelay + p1);
+    const auto tap2 = delayLine.readDelayed (tapDelay + p2);
 
     const auto w1 = triangleWindow (p1, grainLength);
     const auto w2 = triangleWindow (p2, grainLength);

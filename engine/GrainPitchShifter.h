@@ -3,24 +3,24 @@
 #include "engine/DelayLine.h"
 #include "engine/VoiceDspState.h"
 
-class SorvanelAudioProcessor;
-
 // Two crossfaded grain taps that read the shared delay line at a pitch ratio.
 // Built once per block and passed to every voice's read.
 struct GrainPitchShifter
 {
-    GrainPitchShifter (const SorvanelAudioProcessor* owner, float grainLengthSamples, float grainOffsetSamples) noexcept;
+    GrainPitchShifter (const DelayLine& line, float grainLengthSamples, float grainOffsetSamples) noexcept;
 
-    float read (VoiceDspState& state, float delaySamples, float cents, float extraCents) const noexcept;
+    // The voice's sample delaySamples behind the write index, shifted by cents;
+    // moves the voice's grain phase whatever the blend.
+    float read (VoiceDspState& state, float delaySamples, float cents) const noexcept;
 
-    const SorvanelAudioProcessor* processor;
+    const DelayLine& delayLine;
     float grainLength;
     float grainOffset;
 };
 
-// The grain read on its own, for a delay line given directly.
-float readPitchShifted (const DelayLine& line, VoiceDspState& state, float delaySamples, float cents,
-                        float grainLength, float grainOffset) noexcept;
+// The grain length G and the taps' extra delay O at a sample rate, in samples.
+float grainLengthSamples (double sampleRate) noexcept;
+float grainOffsetSamples (double sampleRate) noexcept;
 
 // Smoothstep from the plain read (below 0.1 cent) to the grains (from 1 cent).
 float grainBlend (float cents) noexcept;

@@ -2,7 +2,6 @@
 
 #include "engine/DspFunctions.h"
 #include "engine/GrainPitchShifter.h"
-#include "engine/SorvanelAudioProcessor.h"
 
 #include <cmath>
 
@@ -33,15 +32,15 @@ float darkenedCutoff (float metres, float darkening, float cutoff) noexcept
 }
 } // namespace
 
-void ReferenceRenderer::render (SorvanelAudioProcessor& p, juce::AudioBuffer<float>& buffer, int numIn,
+void ReferenceRenderer::render (EngineState& p, juce::AudioBuffer<float>& buffer, int numIn,
                                 int numOut) noexcept
 {
     using namespace engine;
 
     const auto numSamples = buffer.getNumSamples();
-    const auto rate = p.engineSampleRate;
+    const auto rate = p.sampleRate;
     const auto sr = static_cast<float> (rate);
-    const GrainPitchShifter shifter (&p, std::max (sr * kGrainSeconds, kMinGrainSamples), sr * kGrainOffsetSeconds);
+    const GrainPitchShifter shifter (p.delayLine, grainLengthSamples (rate), grainOffsetSamples (rate));
 
     const auto* inLeft = buffer.getReadPointer (0);
     const auto* inRight = numIn > 1 ? buffer.getReadPointer (1) : inLeft;
@@ -82,7 +81,7 @@ void ReferenceRenderer::render (SorvanelAudioProcessor& p, juce::AudioBuffer<flo
         {
             const auto metres = mainDistance * 0.01f * depth;
             const auto delayMs = std::clamp (metres / kSpeedOfSound * 1000.0f + mainDelay, 0.0f, kMaxDelayMs);
-            auto x = shifter.read (p.mainState, sr * delayMs * 0.001f, mainNote * 100.0f + mainPitch, 0.0f);
+            auto x = shifter.read (p.mainState, sr * delayMs * 0.001f, mainNote * 100.0f + mainPitch);
             highPassStep (p.mainState, x, highPassCoefficient (rate, mainHighPass));
             lowPassStep (p.mainState, x,
                          lowPassCoefficient (rate, darkenedCutoff (metres, kMainDistanceDarkening, mainLowPass)));
@@ -129,7 +128,7 @@ void ReferenceRenderer::render (SorvanelAudioProcessor& p, juce::AudioBuffer<flo
 
             const auto delayMs = std::clamp (timing + kCopyBaseDelayMs + delay + metres / kSpeedOfSound * 1000.0f + delayDrift,
                                              kMinCopyDelayMs, kMaxDelayMs);
-            auto x = shifter.read (s, sr * delayMs * 0.001f, note * 100.0f + pitch + pitchDrift, 0.0f);
+            auto x = shifter.read (s, sr * delayMs * 0.001f, note * 100.0f + pitch + pitchDrift);
             highPassStep (s, x, highPassCoefficient (rate, highPass));
             lowPassStep (s, x, lowPassCoefficient (rate, darkenedCutoff (metres, kCopyDistanceDarkening, lowPass)));
 

@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-class SorvanelAudioProcessor;
+#include "engine/EngineState.h"
 
 // The engine written sample by sample exactly as its formulas read: the
 // yardstick the faster renderer is held to.
@@ -10,6 +10,6 @@ class ReferenceRenderer
 {
 public:
     // Renders numSamples of the buffer in place; the targets must be set.
-    static void render (SorvanelAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int numInputChannels,
+    static void render (EngineState& engine, juce::AudioBuffer<float>& buffer, int numInputChannels,
                         int numOutputChannels) noexcept;
 };

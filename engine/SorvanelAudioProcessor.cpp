@@ -238,10 +238,21 @@ void SorvanelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         for (size_t k = 0; k < engine::kNumCopies; ++k)
             copySmoothers[q][k].setTargetValue (targets.copy[q][k]);
 
+    auto engine = engineState();
     if (referenceRendererSelected)
-        ReferenceRenderer::render (*this, buffer, numIn, numOut);
+        ReferenceRenderer::render (engine, buffer, numIn, numOut);
     else
-        blockRenderer.render (*this, buffer, numIn, numOut);
+        blockRenderer.render (engine, buffer, numIn, numOut);
+}
+
+EngineState SorvanelAudioProcessor::engineState() noexcept
+{
+    return { engineSampleRate, delayLine, mainState, copyStates, globalSmoothers, copySmoothers, lfoPhaseOffsets };
+}
+
+EngineStateView SorvanelAudioProcessor::getEngineState() const noexcept
+{
+    return { engineSampleRate, delayLine, mainState, copyStates, globalSmoothers, copySmoothers, lfoPhaseOffsets };
 }
 
 void SorvanelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -3,6 +3,7 @@
 #include "engine/BlockRenderer.h"
 #include "engine/DelayLine.h"
 #include "engine/EngineConstants.h"
+#include "engine/EngineState.h"
 #include "engine/ParameterCache.h"
 #include "engine/ParameterLayout.h"
 #include "engine/PluginInfo.h"
@@ -21,8 +22,6 @@ class SorvanelAudioProcessor : public juce::AudioProcessor,
                                public juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-
     SorvanelAudioProcessor();
     ~SorvanelAudioProcessor() override;
 
@@ -73,6 +72,9 @@ public:
     // Tests render with the straightforward engine to compare the fast one.
     void useReferenceRenderer (bool shouldUse) noexcept { referenceRendererSelected = shouldUse; }
 
+    // The engine's state as the last block left it, for tests and diagnostics.
+    EngineStateView getEngineState() const noexcept;
+
     //==========================================================================
     // Full state, preset status and undo.
     juce::ValueTree captureFullState();
@@ -106,18 +108,22 @@ public:
     void redo() override;
 
     //==========================================================================
+    // Members in construction order.
     juce::AudioProcessorValueTreeState parameters;
+
+private:
     ParameterCache parameterCache;
 
-    // Engine state: written only by preparation, reset and the block renderer.
+    // Engine state: written only by preparation, reset and the renderers.
     double engineSampleRate = 44100.0;
     DelayLine delayLine;
     std::array<VoiceDspState, engine::kNumCopies> copyStates {};
     VoiceDspState mainState;
-    std::array<LinearSmoother, engine::kNumGlobalSmoothers> globalSmoothers;
-    std::array<std::array<LinearSmoother, engine::kNumCopies>, engine::kNumCopySmoothers> copySmoothers;
+    GlobalSmoothers globalSmoothers;
+    CopySmoothers copySmoothers;
     std::array<float, engine::kNumCopies> lfoPhaseOffsets {};
 
+public:
     // Editor size the editor remembers here; carried by the full state.
     std::atomic<bool> savedWindowSizeSet { false };
     std::atomic<float> savedWindowWidth { 500.0f };
@@ -136,6 +142,9 @@ public:
     PluginInfo pluginInfo;
 
 private:
+    // What the renderers may touch of this processor.
+    EngineState engineState() noexcept;
+
     // Clears voice states and jumps every ramp; never allocates.
     void resynchroniseEngine() noexcept;
     void forEachParameterID (const std::function<void (const juce::String&)>& fn) const;

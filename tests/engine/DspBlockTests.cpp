@@ -194,156 +194,179 @@ TEST (DelayLineRead, DelayedReadWrapsBehindTheWriteIndex)
 }
 
 //==============================================================================
-// GrainPitchShifter::read on a processor's prepared delay line.
-namespace
+TEST (GrainShape, LengthAndOffsetAtCommonRates)
 {
-struct GrainFixture : ::testing::Test
-{
-    void SetUp() override
+    struct Row
     {
-        processor.prepareToPlay (44100.0, 512);
-        auto& line = processor.delayLine;
-        ASSERT_EQ (line.size, 35280);
-        // A smooth, non-trivial history.
-        for (size_t i = 0; i < line.buffer.size(); ++i)
-            line.buffer[i] = std::sin (0.01f * static_cast<float> (i)) + 0.25f * std::sin (0.0371f * static_cast<float> (i));
-        line.writeIndex = 20000;
-    }
-
-    float grainAlone (VoiceDspState s, float delay, float cents) const
+        double rate;
+        float length, offset;
+    };
+    for (const auto& row : { Row { 44100.0, 1543.5f, 529.2f }, Row { 48000.0, 1680.0f, 576.0f },
+                             Row { 96000.0, 3360.0f, 1152.0f }, Row { 4000.0, 256.0f, 48.0f } })
     {
-        // The grain signal, step by step, from the grain start to its output.
-        const auto ratio = std::pow (2.0f, cents / 1200.0f);
-        if (! s.grainStarted)
-            s.grainPhase = 0.0f;
-        const auto p1 = wrapPosition ((1.0f - ratio) + s.grainPhase, G);
-        const auto p2 = wrapPosition (0.5f * G + p1, G);
-        const auto& line = processor.delayLine;
-        const auto tap1 = line.readDelayed ((delay + O) + p1);
-        const auto tap2 = line.readDelayed ((delay + O) + p2);
-        const auto w1 = triangleWindow (p1, G);
-        const auto w2 = triangleWindow (p2, G);
-        return (w1 * tap1 + w2 * tap2) / std::max (w1 + w2, 0.0001f);
+        SCOPED_TRACE (row.rate);
+        EXPECT_FLOAT_EQ (grainLengthSamples (row.rate), row.length);
+        EXPECT_FLOAT_EQ (grainOffsetSamples (row.rate), row.offset);
     }
-
-    SorvanelAudioProcessor processor;
-    const float G = std::max (44100.0f * 0.035f, 256.0f);
-    const float O = 44100.0f * 0.012f;
-    GrainPitchShifter shifter { &processor, G, O };
-};
-} // namespace
-
-TEST_F (GrainFixture, GrainLengthAndOffsetAtCommonRates)
-{
-    EXPECT_FLOAT_EQ (G, 1543.5f);
-    EXPECT_NEAR (O, 529.2f, 1e-3f);
-    EXPECT_EQ (std::max (48000.0f * 0.035f, 256.0f), 1680.0f);
-    EXPECT_EQ (48000.0f * 0.012f, 576.0f);
-    EXPECT_EQ (std::max (4000.0f * 0.035f, 256.0f), 256.0f);
 }
 
-TEST_F (GrainFixture, ZeroCentsIsExactlyThePlainDelayedRead)
+//==============================================================================
+// GrainPitchShifter::read on a history of flat stretches at known places, so
+// that every expected value is a plain sum of window weights.
+namespace
+{
+constexpr int kLineSize = 35280;
+constexpr int kWriteIndex = 20000;
+constexpr float kGrain = 1000.0f;
+constexpr float kOffset = 100.0f;
+constexpr float kDelay = 300.0f;
+
+// Where the plain read lands, and where a tap with grain phase p lands.
+constexpr int kPlainAt = kWriteIndex - static_cast<int> (kDelay);
+int tapAt (float phase) { return kWriteIndex - static_cast<int> (kDelay + kOffset + phase); }
+
+// Zeros, with the value held over a few samples on each side of each mark, so
+// that a read within a sample of a mark gives the value exactly.
+DelayLine markedLine (std::initializer_list<std::pair<int, float>> marks)
+{
+    DelayLine line;
+    line.buffer.assign (kLineSize, 0.0f);
+    line.size = kLineSize;
+    line.writeIndex = kWriteIndex;
+    for (const auto& [at, value] : marks)
+        for (int i = at - 4; i <= at + 4; ++i)
+            line.buffer[static_cast<size_t> (i)] = value;
+    return line;
+}
+
+VoiceDspState startedAt (float grainPhase)
 {
     VoiceDspState s;
+    s.grainStarted = true;
+    s.grainPhase = grainPhase;
+    return s;
+}
+
+// A smooth, non-trivial history for the plain reads.
+DelayLine smoothLine()
+{
+    auto line = markedLine ({});
+    for (size_t i = 0; i < line.buffer.size(); ++i)
+        line.buffer[i] = std::sin (0.01f * static_cast<float> (i)) + 0.25f * std::sin (0.0371f * static_cast<float> (i));
+    return line;
+}
+} // namespace
+
+TEST (GrainPitchShifter, ZeroCentsIsExactlyThePlainDelayedRead)
+{
+    const auto line = smoothLine();
+    const GrainPitchShifter shifter (line, kGrain, kOffset);
+    VoiceDspState s;
     for (const float delay : { 0.0f, 1.0f, 17.25f, 529.2f, 11466.0f })
-    {
-        const auto plain = processor.delayLine.readDelayed (delay);
-        EXPECT_EQ (shifter.read (s, delay, 0.0f, 0.0f), plain) << delay;
-    }
+        EXPECT_EQ (shifter.read (s, delay, 0.0f), line.readDelayed (delay)) << delay;
     // The grain phase still moves (by 1 - ratio = 0 here) and the grain started.
     EXPECT_TRUE (s.grainStarted);
     EXPECT_EQ (s.grainPhase, 0.0f);
 }
 
-TEST_F (GrainFixture, ZeroCentsPlainReadIsLinearInterpolationBehindTheWriteIndex)
+TEST (GrainPitchShifter, ZeroCentsPlainReadIsLinearInterpolationBehindTheWriteIndex)
 {
+    const auto line = smoothLine();
+    const GrainPitchShifter shifter (line, kGrain, kOffset);
     VoiceDspState s;
-    const auto& buf = processor.delayLine.buffer;
-    const auto expected = buf[20000 - 11] + (buf[20000 - 10] - buf[20000 - 11]) * 0.75f;
-    EXPECT_NEAR (shifter.read (s, 10.25f, 0.0f, 0.0f), expected, 1e-6f);
+    const auto& buf = line.buffer;
+    const auto expected = buf[kWriteIndex - 11] + (buf[kWriteIndex - 10] - buf[kWriteIndex - 11]) * 0.75f;
+    EXPECT_NEAR (shifter.read (s, 10.25f, 0.0f), expected, 1e-6f);
 }
 
-TEST_F (GrainFixture, HalfBlendAt0_55Cents)
+TEST (GrainPitchShifter, FromOneCentTheTapsWeightedByTheirWindows)
 {
-    const float delay = 300.0f;
-    VoiceDspState s;
-    const auto plain = processor.delayLine.readDelayed (delay);
-    const auto grain = grainAlone (s, delay, 0.55f);
-    const auto got = shifter.read (s, delay, 0.55f, 0.0f);
-    EXPECT_NEAR (got, plain + 0.5f * (grain - plain), 1e-6f);
-    ASSERT_GT (std::abs (grain - plain), 1e-3f); // the case really distinguishes the two
-}
-
-TEST_F (GrainFixture, FromOneCentTheGrainAlone)
-{
-    const float delay = 300.0f;
-    for (const float cents : { 1.0f, -1.0f, 700.0f, -1200.0f, 1200.0f })
+    // An octave up steps the phase by exactly -1, so the first tap stands at
+    // the phase given minus one. The plain read (10) must not show.
+    struct Row
     {
-        VoiceDspState s;
-        s.grainStarted = true;
-        s.grainPhase = 400.0f;
-        const auto grain = grainAlone (s, delay, cents);
-        // plain + 1 x (grain - plain): the grain up to one rounding.
-        EXPECT_NEAR (shifter.read (s, delay, cents, 0.0f), grain, 1e-6f) << cents;
+        float phaseAfterStep;
+        float firstWeight; // triangle window at that phase; the second tap has the rest
+    };
+    for (const auto& row : { Row { 250.0f, 0.5f }, Row { 500.0f, 1.0f }, Row { 100.0f, 0.2f }, Row { 900.0f, 0.2f },
+                             Row { 0.0f, 0.0f } })
+    {
+        SCOPED_TRACE (row.phaseAfterStep);
+        const auto second = std::fmod (row.phaseAfterStep + 0.5f * kGrain, kGrain);
+        const auto line = markedLine ({ { kPlainAt, 10.0f }, { tapAt (row.phaseAfterStep), 1.0f }, { tapAt (second), 3.0f } });
+        const GrainPitchShifter shifter (line, kGrain, kOffset);
+        auto s = startedAt (row.phaseAfterStep + 1.0f);
+        const auto expected = row.firstWeight * 1.0f + (1.0f - row.firstWeight) * 3.0f;
+        EXPECT_NEAR (shifter.read (s, kDelay, 1200.0f), expected, 1e-6f);
+        EXPECT_EQ (s.grainPhase, row.phaseAfterStep);
     }
 }
 
-TEST_F (GrainFixture, CentsAndExtraCentsAdd)
+TEST (GrainPitchShifter, BlendFromThePlainReadToTheGrains)
 {
-    VoiceDspState s1, s2;
-    s1.grainStarted = s2.grainStarted = true;
-    s1.grainPhase = s2.grainPhase = 100.0f;
-    EXPECT_EQ (shifter.read (s1, 200.0f, 300.0f, 0.0f), shifter.read (s2, 200.0f, 150.0f, 150.0f));
-    EXPECT_EQ (s1.grainPhase, s2.grainPhase);
+    // The taps at a quarter grain weigh half each: the grain signal is 2, the
+    // plain read 10. The shift is too small to move the taps off the marks.
+    struct Row
+    {
+        float cents, expected;
+    };
+    for (const auto& row : { Row { 0.0f, 10.0f }, Row { 0.1f, 10.0f }, Row { 0.55f, 6.0f }, Row { -0.55f, 6.0f },
+                             Row { 1.0f, 2.0f }, Row { -1.0f, 2.0f }, Row { 3.0f, 2.0f } })
+    {
+        SCOPED_TRACE (row.cents);
+        const auto line = markedLine ({ { kPlainAt, 10.0f }, { tapAt (250.0f), 1.0f }, { tapAt (750.0f), 3.0f } });
+        const GrainPitchShifter shifter (line, kGrain, kOffset);
+        auto s = startedAt (250.0f);
+        EXPECT_NEAR (shifter.read (s, kDelay, row.cents), row.expected, 1e-4f);
+    }
 }
 
-TEST_F (GrainFixture, FirstReadAfterResetStartsTheGrainPhaseAtOneMinusRatio)
+TEST (GrainPitchShifter, FirstReadAfterResetStartsTheGrainPhaseAtOneMinusRatio)
 {
+    const auto line = smoothLine();
+    const GrainPitchShifter shifter (line, kGrain, kOffset);
     VoiceDspState s;
-    s.grainPhase = 1234.0f; // left over from before the reset
+    s.grainPhase = 234.0f; // left over from before the reset
     s.grainStarted = false;
-    shifter.read (s, 100.0f, -700.0f, 0.0f);
-    const auto ratio = std::pow (2.0f, -700.0f / 1200.0f);
+    shifter.read (s, 100.0f, -700.0f);
     EXPECT_TRUE (s.grainStarted);
-    EXPECT_FLOAT_EQ (s.grainPhase, 1.0f - ratio);
+    EXPECT_NEAR (s.grainPhase, 1.0f - 0.6674199f, 1e-6f); // 2^(-7/12)
 
     VoiceDspState up;
     up.grainPhase = 77.0f;
-    shifter.read (up, 100.0f, 1200.0f, 0.0f);
-    EXPECT_EQ (up.grainPhase, G - 1.0f); // 1 - 2 = -1, wrapped
+    shifter.read (up, 100.0f, 1200.0f);
+    EXPECT_EQ (up.grainPhase, kGrain - 1.0f); // 1 - 2 = -1, wrapped
 }
 
-TEST_F (GrainFixture, OctaveUpPhaseFallsByOneAndWrapsFromZeroToG)
+TEST (GrainPitchShifter, OctaveUpPhaseFallsByOneAndWrapsFromZeroToG)
 {
-    VoiceDspState s;
-    s.grainStarted = true;
-    s.grainPhase = 3.0f;
-    const float expected[] = { 2.0f, 1.0f, 0.0f, G - 1.0f, G - 2.0f };
-    for (const auto e : expected)
+    const auto line = smoothLine();
+    const GrainPitchShifter shifter (line, kGrain, kOffset);
+    auto s = startedAt (3.0f);
+    for (const auto e : { 2.0f, 1.0f, 0.0f, kGrain - 1.0f, kGrain - 2.0f })
     {
-        shifter.read (s, 100.0f, 1200.0f, 0.0f);
+        shifter.read (s, 100.0f, 1200.0f);
         EXPECT_FLOAT_EQ (s.grainPhase, e);
     }
 }
 
-TEST_F (GrainFixture, OctaveDownPhaseRisesByHalf)
+TEST (GrainPitchShifter, OctaveDownPhaseRisesByHalf)
 {
-    VoiceDspState s;
-    s.grainStarted = true;
-    s.grainPhase = G - 1.0f;
-    const float expected[] = { G - 0.5f, 0.0f, 0.5f, 1.0f };
-    for (const auto e : expected)
+    const auto line = smoothLine();
+    const GrainPitchShifter shifter (line, kGrain, kOffset);
+    auto s = startedAt (kGrain - 1.0f);
+    for (const auto e : { kGrain - 0.5f, 0.0f, 0.5f, 1.0f })
     {
-        shifter.read (s, 100.0f, -1200.0f, 0.0f);
+        shifter.read (s, 100.0f, -1200.0f);
         EXPECT_FLOAT_EQ (s.grainPhase, e);
     }
 }
 
-TEST_F (GrainFixture, GrainPhaseMovesWhateverTheBlend)
+TEST (GrainPitchShifter, GrainPhaseMovesWhateverTheBlend)
 {
-    VoiceDspState s;
-    s.grainStarted = true;
-    s.grainPhase = 10.0f;
-    shifter.read (s, 100.0f, 0.05f, 0.0f); // below 0.1 cent: plain read
-    EXPECT_FLOAT_EQ (s.grainPhase, 10.0f + (1.0f - std::pow (2.0f, 0.05f / 1200.0f)));
+    const auto line = smoothLine();
+    const GrainPitchShifter shifter (line, kGrain, kOffset);
+    auto s = startedAt (10.0f);
+    shifter.read (s, 100.0f, 0.05f); // below 0.1 cent: plain read
+    EXPECT_NEAR (s.grainPhase, 10.0f - 2.888e-5f, 1e-6f); // 1 - 2^(0.05 / 1200)
 }

@@ -113,7 +113,7 @@ TEST (ProcessorIdentity, FreshProcessorReports)
     EXPECT_FALSE (p.undoRedoInProgress.load());
     EXPECT_EQ (p.getCurrentPresetName(), "Presets");
     EXPECT_FALSE (p.isCurrentPresetUser());
-    EXPECT_EQ (p.engineSampleRate, 44100.0);
+    EXPECT_EQ (p.getEngineState().sampleRate, 44100.0);
 }
 
 TEST (ProcessorIdentity, TailCoversTheLongestCopyPath)
@@ -134,7 +134,7 @@ TEST (ProcessorIdentity, LfoPhaseOffsets)
     SorvanelAudioProcessor p;
     const float expected[] = { 0.13f, 0.31f, 0.49f, 0.67f, 0.85f, 1.03f, 1.21f, 1.39f };
     for (size_t k = 0; k < 8; ++k)
-        EXPECT_FLOAT_EQ (p.lfoPhaseOffsets[k], expected[k]) << k;
+        EXPECT_FLOAT_EQ (p.getEngineState().lfoPhaseOffsets[k], expected[k]) << k;
 }
 
 TEST (ProcessorIdentity, EveryParameterHasExactlyOneListenerRegistration)
@@ -227,10 +227,10 @@ TEST (ProcessorIdentity, ReleaseResourcesKeepsTheEngineState)
     juce::AudioBuffer<float> buffer (2, 256);
     fillNoise (buffer, 1);
     process (p, buffer);
-    const auto writeIndex = p.delayLine.writeIndex;
-    const auto sample = p.delayLine.buffer[10];
+    const auto writeIndex = p.getEngineState().delayLine.writeIndex;
+    const auto sample = p.getEngineState().delayLine.buffer[10];
     p.releaseResources();
-    EXPECT_EQ (p.delayLine.writeIndex, writeIndex);
-    EXPECT_EQ (p.delayLine.buffer[10], sample);
-    EXPECT_EQ (p.engineSampleRate, 48000.0);
+    EXPECT_EQ (p.getEngineState().delayLine.writeIndex, writeIndex);
+    EXPECT_EQ (p.getEngineState().delayLine.buffer[10], sample);
+    EXPECT_EQ (p.getEngineState().sampleRate, 48000.0);
 }

@@ -10,7 +10,7 @@ using namespace engine;
 namespace
 {
 // Steps a copy of the smoother needs to reach a new target.
-int rampLengthOf (SorvanelAudioProcessor::LinearSmoother smoother)
+int rampLengthOf (LinearSmoother smoother)
 {
     smoother.setTargetValue (smoother.getTargetValue() + 1.0f);
     int steps = 0;
@@ -54,14 +54,14 @@ TEST (Ramps, LengthsAtCommonRates)
         SCOPED_TRACE (row.rate);
         SorvanelAudioProcessor p;
         p.prepareToPlay (row.rate, 512);
-        EXPECT_EQ (p.engineSampleRate, row.rate);
+        EXPECT_EQ (p.getEngineState().sampleRate, row.rate);
 
         for (size_t i = 0; i < kNumGlobalSmoothers; ++i)
-            EXPECT_EQ (rampLengthOf (p.globalSmoothers[i]), i == gMainAudible ? row.n20 : row.n30) << "global " << i;
+            EXPECT_EQ (rampLengthOf (p.getEngineState().globalSmoothers[i]), i == gMainAudible ? row.n20 : row.n30) << "global " << i;
 
         for (size_t q = 0; q < kNumCopySmoothers; ++q)
             for (size_t k = 0; k < kNumCopies; ++k)
-                EXPECT_EQ (rampLengthOf (p.copySmoothers[q][k]), isGate (q) ? row.n20 : row.n30)
+                EXPECT_EQ (rampLengthOf (p.getEngineState().copySmoothers[q][k]), isGate (q) ? row.n20 : row.n30)
                     << "copy quantity " << q << " copy " << k;
     }
 }
@@ -70,7 +70,7 @@ TEST (Ramps, ConstructedSmoothersJump)
 {
     SorvanelAudioProcessor p;
     for (size_t i = 0; i < kNumGlobalSmoothers; ++i)
-        EXPECT_EQ (rampLengthOf (p.globalSmoothers[i]), 0) << i;
+        EXPECT_EQ (rampLengthOf (p.getEngineState().globalSmoothers[i]), 0) << i;
 }
 
 TEST (Ramps, DelayLineAfterPrepare)
@@ -80,10 +80,10 @@ TEST (Ramps, DelayLineAfterPrepare)
         SCOPED_TRACE (row.rate);
         SorvanelAudioProcessor p;
         p.prepareToPlay (row.rate, 64);
-        EXPECT_EQ (p.delayLine.size, row.delayLineSize);
-        ASSERT_EQ (p.delayLine.buffer.size(), static_cast<size_t> (row.delayLineSize));
-        EXPECT_EQ (p.delayLine.writeIndex, 0);
-        EXPECT_TRUE (std::all_of (p.delayLine.buffer.begin(), p.delayLine.buffer.end(), [] (float v) { return v == 0.0f; }));
+        EXPECT_EQ (p.getEngineState().delayLine.size, row.delayLineSize);
+        ASSERT_EQ (p.getEngineState().delayLine.buffer.size(), static_cast<size_t> (row.delayLineSize));
+        EXPECT_EQ (p.getEngineState().delayLine.writeIndex, 0);
+        EXPECT_TRUE (std::all_of (p.getEngineState().delayLine.buffer.begin(), p.getEngineState().delayLine.buffer.end(), [] (float v) { return v == 0.0f; }));
     }
 }
 
@@ -91,10 +91,10 @@ TEST (Ramps, DelayLineFollowsARateChange)
 {
     SorvanelAudioProcessor p;
     p.prepareToPlay (96000.0, 64);
-    EXPECT_EQ (p.delayLine.size, 76800);
+    EXPECT_EQ (p.getEngineState().delayLine.size, 76800);
     p.prepareToPlay (44100.0, 64);
-    EXPECT_EQ (p.delayLine.size, 35280);
-    EXPECT_EQ (p.delayLine.buffer.size(), 35280u);
+    EXPECT_EQ (p.getEngineState().delayLine.size, 35280);
+    EXPECT_EQ (p.getEngineState().delayLine.buffer.size(), 35280u);
 }
 
 TEST (Ramps, LargestBlockSizeChangesNothing)
@@ -102,9 +102,9 @@ TEST (Ramps, LargestBlockSizeChangesNothing)
     SorvanelAudioProcessor a, b;
     a.prepareToPlay (48000.0, 0);
     b.prepareToPlay (48000.0, 4096);
-    EXPECT_EQ (a.delayLine.size, b.delayLine.size);
+    EXPECT_EQ (a.getEngineState().delayLine.size, b.getEngineState().delayLine.size);
     for (size_t i = 0; i < kNumGlobalSmoothers; ++i)
-        EXPECT_EQ (rampLengthOf (a.globalSmoothers[i]), rampLengthOf (b.globalSmoothers[i]));
+        EXPECT_EQ (rampLengthOf (a.getEngineState().globalSmoothers[i]), rampLengthOf (b.getEngineState().globalSmoothers[i]));
 
     juce::AudioBuffer<float> in (2, 3000);
     fillNoise (in, 7);
@@ -196,8 +196,8 @@ TEST (Ramps, CopyNoteChangeGlides)
 
     setParameter (p, "voice1_note", 7.0f);
     setParameter (p, "mainNote", -5.0f);
-    auto& copyNote = p.copySmoothers[cNote][0];
-    auto& mainNote = p.globalSmoothers[gMainNote];
+    auto& copyNote = p.getEngineState().copySmoothers[cNote][0];
+    auto& mainNote = p.getEngineState().globalSmoothers[gMainNote];
 
     // Blocks of one sample: the ramps pass through every value in between.
     juce::AudioBuffer<float> one (2, 1);
@@ -228,12 +228,12 @@ TEST (Ramps, ANewTargetRestartsAFullRampFromTheCurrentValue)
     juce::AudioBuffer<float> block (2, 300);
     fillNoise (block, 5);
     process (p, block);
-    const auto mid = p.globalSmoothers[gSpread].getCurrentValue();
+    const auto mid = p.getEngineState().globalSmoothers[gSpread].getCurrentValue();
     EXPECT_NEAR (mid, 1.0f - 300.0f / 1323.0f, 1e-5f);
 
     setParameter (p, "spread", 150.0f);
     process (p, block);
-    EXPECT_NEAR (p.globalSmoothers[gSpread].getCurrentValue(), mid + (1.5f - mid) * 300.0f / 1323.0f, 1e-5f);
+    EXPECT_NEAR (p.getEngineState().globalSmoothers[gSpread].getCurrentValue(), mid + (1.5f - mid) * 300.0f / 1323.0f, 1e-5f);
 }
 
 TEST (Ramps, ResetWithCopiesActiveHasThemAtFullValueFromTheFirstSample)
@@ -252,41 +252,41 @@ TEST (Ramps, ResetWithCopiesActiveHasThemAtFullValueFromTheFirstSample)
 
     for (size_t k = 0; k < 4; ++k)
     {
-        EXPECT_EQ (p.copySmoothers[cActive][k].getCurrentValue(), 1.0f) << k;
-        EXPECT_FALSE (p.copySmoothers[cActive][k].isSmoothing()) << k;
-        EXPECT_EQ (p.copySmoothers[cAudible][k].getCurrentValue(), 1.0f) << k;
+        EXPECT_EQ (p.getEngineState().copySmoothers[cActive][k].getCurrentValue(), 1.0f) << k;
+        EXPECT_FALSE (p.getEngineState().copySmoothers[cActive][k].isSmoothing()) << k;
+        EXPECT_EQ (p.getEngineState().copySmoothers[cAudible][k].getCurrentValue(), 1.0f) << k;
     }
     for (size_t k = 4; k < 8; ++k)
-        EXPECT_EQ (p.copySmoothers[cActive][k].getCurrentValue(), 0.0f) << k;
+        EXPECT_EQ (p.getEngineState().copySmoothers[cActive][k].getCurrentValue(), 0.0f) << k;
 
-    EXPECT_EQ (p.copySmoothers[cPan][2].getCurrentValue(), 40.0f);
-    EXPECT_EQ (p.copySmoothers[cDistance][3].getCurrentValue(), 80.0f);
-    EXPECT_EQ (p.copySmoothers[cDelay][3].getCurrentValue(), 33.0f);
-    EXPECT_FALSE (p.copySmoothers[cPan][2].isSmoothing());
-    EXPECT_FLOAT_EQ (p.globalSmoothers[gSpread].getCurrentValue(), 0.75f);
-    EXPECT_FALSE (p.globalSmoothers[gSpread].isSmoothing());
+    EXPECT_EQ (p.getEngineState().copySmoothers[cPan][2].getCurrentValue(), 40.0f);
+    EXPECT_EQ (p.getEngineState().copySmoothers[cDistance][3].getCurrentValue(), 80.0f);
+    EXPECT_EQ (p.getEngineState().copySmoothers[cDelay][3].getCurrentValue(), 33.0f);
+    EXPECT_FALSE (p.getEngineState().copySmoothers[cPan][2].isSmoothing());
+    EXPECT_FLOAT_EQ (p.getEngineState().globalSmoothers[gSpread].getCurrentValue(), 0.75f);
+    EXPECT_FALSE (p.getEngineState().globalSmoothers[gSpread].isSmoothing());
 
     // The delay line starts silent and the power fades in over 30 ms.
-    EXPECT_TRUE (std::all_of (p.delayLine.buffer.begin(), p.delayLine.buffer.end(), [] (float v) { return v == 0.0f; }));
-    EXPECT_EQ (p.globalSmoothers[gPower].getCurrentValue(), 0.0f);
-    EXPECT_EQ (p.globalSmoothers[gPower].getTargetValue(), 1.0f);
-    EXPECT_EQ (rampLengthOf (p.globalSmoothers[gPower]), 1440);
+    EXPECT_TRUE (std::all_of (p.getEngineState().delayLine.buffer.begin(), p.getEngineState().delayLine.buffer.end(), [] (float v) { return v == 0.0f; }));
+    EXPECT_EQ (p.getEngineState().globalSmoothers[gPower].getCurrentValue(), 0.0f);
+    EXPECT_EQ (p.getEngineState().globalSmoothers[gPower].getTargetValue(), 1.0f);
+    EXPECT_EQ (rampLengthOf (p.getEngineState().globalSmoothers[gPower]), 1440);
 
     // The first block keeps them there.
     juce::AudioBuffer<float> block (2, 32);
     fillNoise (block, 9);
     process (p, block);
-    EXPECT_EQ (p.copySmoothers[cActive][3].getCurrentValue(), 1.0f);
-    EXPECT_EQ (p.copySmoothers[cPan][2].getCurrentValue(), 40.0f);
+    EXPECT_EQ (p.getEngineState().copySmoothers[cActive][3].getCurrentValue(), 1.0f);
+    EXPECT_EQ (p.getEngineState().copySmoothers[cPan][2].getCurrentValue(), 40.0f);
 }
 
 TEST (Ramps, ResetBeforeFirstActivationJumpsThePower)
 {
     SorvanelAudioProcessor p;
     p.resetEngine();
-    EXPECT_EQ (p.delayLine.size, 35280);
-    EXPECT_EQ (p.globalSmoothers[gPower].getCurrentValue(), 1.0f);
-    EXPECT_FALSE (p.globalSmoothers[gPower].isSmoothing());
+    EXPECT_EQ (p.getEngineState().delayLine.size, 35280);
+    EXPECT_EQ (p.getEngineState().globalSmoothers[gPower].getCurrentValue(), 1.0f);
+    EXPECT_FALSE (p.getEngineState().globalSmoothers[gPower].isSmoothing());
 }
 
 TEST (Ramps, ResetForgetsTheAudioHistory)
@@ -296,13 +296,13 @@ TEST (Ramps, ResetForgetsTheAudioHistory)
     juce::AudioBuffer<float> in (2, 5000);
     fillNoise (in, 21);
     processInBlocks (p, in, 512);
-    ASSERT_NE (p.copyStates[0].lfoPhase[0], 0.0f);
-    ASSERT_TRUE (p.copyStates[0].grainStarted);
+    ASSERT_NE (p.getEngineState().copyStates[0].lfoPhase[0], 0.0f);
+    ASSERT_TRUE (p.getEngineState().copyStates[0].grainStarted);
 
     p.resetEngine();
-    EXPECT_TRUE (std::all_of (p.delayLine.buffer.begin(), p.delayLine.buffer.end(), [] (float v) { return v == 0.0f; }));
-    EXPECT_EQ (p.delayLine.writeIndex, 0);
-    for (const auto* s : { &p.mainState, &p.copyStates[0], &p.copyStates[7] })
+    EXPECT_TRUE (std::all_of (p.getEngineState().delayLine.buffer.begin(), p.getEngineState().delayLine.buffer.end(), [] (float v) { return v == 0.0f; }));
+    EXPECT_EQ (p.getEngineState().delayLine.writeIndex, 0);
+    for (const auto* s : { &p.getEngineState().mainState, &p.getEngineState().copyStates[0], &p.getEngineState().copyStates[7] })
     {
         for (auto phase : s->lfoPhase)
             EXPECT_EQ (phase, 0.0f);
@@ -343,14 +343,14 @@ TEST (Ramps, BlockTargetsFollowTheParameters)
     // A block of 0 samples sets the targets and moves nothing.
     std::array<float, kNumGlobalSmoothers> before {};
     for (size_t i = 0; i < kNumGlobalSmoothers; ++i)
-        before[i] = p.globalSmoothers[i].getCurrentValue();
+        before[i] = p.getEngineState().globalSmoothers[i].getCurrentValue();
     juce::AudioBuffer<float> empty (2, 0);
     process (p, empty);
 
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.id);
-        const auto& s = p.globalSmoothers[row.smoother];
+        const auto& s = p.getEngineState().globalSmoothers[row.smoother];
         EXPECT_NEAR (s.getTargetValue(), row.target, std::abs (row.target) * 1e-3f + 1e-4f);
         EXPECT_EQ (s.getCurrentValue(), before[row.smoother]);
     }
@@ -362,12 +362,12 @@ TEST (Ramps, BlockTargetsFollowTheParameters)
     setParameter (p, "voice3_note", -7.0f);
     setParameter (p, "voice2_mute", 1.0f);
     process (p, empty);
-    EXPECT_EQ (p.copySmoothers[cActive][2].getTargetValue(), 1.0f);
-    EXPECT_EQ (p.copySmoothers[cAudible][2].getTargetValue(), 1.0f);
-    EXPECT_NEAR (p.copySmoothers[cPan][2].getTargetValue(), 20.0f, 1e-4f);
-    EXPECT_NEAR (p.copySmoothers[cGain][2].getTargetValue(), -10.0f, 1e-4f); // dB, converted per sample
-    EXPECT_EQ (p.copySmoothers[cNote][2].getTargetValue(), -7.0f);
-    EXPECT_EQ (p.copySmoothers[cActive][1].getTargetValue(), 1.0f);
-    EXPECT_EQ (p.copySmoothers[cAudible][1].getTargetValue(), 0.0f);
-    EXPECT_EQ (p.copySmoothers[cActive][2].getCurrentValue(), 0.0f); // not moved yet
+    EXPECT_EQ (p.getEngineState().copySmoothers[cActive][2].getTargetValue(), 1.0f);
+    EXPECT_EQ (p.getEngineState().copySmoothers[cAudible][2].getTargetValue(), 1.0f);
+    EXPECT_NEAR (p.getEngineState().copySmoothers[cPan][2].getTargetValue(), 20.0f, 1e-4f);
+    EXPECT_NEAR (p.getEngineState().copySmoothers[cGain][2].getTargetValue(), -10.0f, 1e-4f); // dB, converted per sample
+    EXPECT_EQ (p.getEngineState().copySmoothers[cNote][2].getTargetValue(), -7.0f);
+    EXPECT_EQ (p.getEngineState().copySmoothers[cActive][1].getTargetValue(), 1.0f);
+    EXPECT_EQ (p.getEngineState().copySmoothers[cAudible][1].getTargetValue(), 0.0f);
+    EXPECT_EQ (p.getEngineState().copySmoothers[cActive][2].getCurrentValue(), 0.0f); // not moved yet
 }

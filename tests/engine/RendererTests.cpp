@@ -253,15 +253,15 @@ TEST (Renderer, NoInputChannelClearsEveryOutputAndNothingElse)
     ASSERT_EQ (p.getTotalNumOutputChannels(), 2);
     p.prepareToPlay (44100.0, 512);
 
-    const auto writeIndex = p.delayLine.writeIndex;
-    const auto power = p.globalSmoothers[gPower].getCurrentValue();
+    const auto writeIndex = p.getEngineState().delayLine.writeIndex;
+    const auto power = p.getEngineState().globalSmoothers[gPower].getCurrentValue();
     juce::AudioBuffer<float> buffer (2, 512);
     fillNoise (buffer, 6);
     process (p, buffer);
     EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
     EXPECT_EQ (buffer.getMagnitude (1, 0, 512), 0.0f);
-    EXPECT_EQ (p.delayLine.writeIndex, writeIndex);
-    EXPECT_EQ (p.globalSmoothers[gPower].getCurrentValue(), power);
+    EXPECT_EQ (p.getEngineState().delayLine.writeIndex, writeIndex);
+    EXPECT_EQ (p.getEngineState().globalSmoothers[gPower].getCurrentValue(), power);
 }
 
 TEST (Renderer, OneInTwoOutWritesBothSidesAgainstTheInputChannel)
@@ -320,12 +320,12 @@ TEST (Renderer, ZeroLengthBlockChangesNothing)
     process (a, first);
     process (b, firstB);
 
-    const auto power = a.globalSmoothers[gPower].getCurrentValue();
-    const auto writeIndex = a.delayLine.writeIndex;
+    const auto power = a.getEngineState().globalSmoothers[gPower].getCurrentValue();
+    const auto writeIndex = a.getEngineState().delayLine.writeIndex;
     juce::AudioBuffer<float> empty (2, 0);
     process (a, empty);
-    EXPECT_EQ (a.globalSmoothers[gPower].getCurrentValue(), power);
-    EXPECT_EQ (a.delayLine.writeIndex, writeIndex);
+    EXPECT_EQ (a.getEngineState().globalSmoothers[gPower].getCurrentValue(), power);
+    EXPECT_EQ (a.getEngineState().delayLine.writeIndex, writeIndex);
 
     second.copyFrom (0, 0, in, 0, 1000, 1000);
     second.copyFrom (1, 0, in, 1, 1000, 1000);
@@ -415,7 +415,7 @@ TEST (Renderer, DeactivatedCopyFadesOverTwentyMillisecondsAndFreezesItsRamps)
     fillNoise (fade, 12);
     const auto out = processInBlocks (p, fade, 2000);
 
-    auto& active = p.copySmoothers[cActive][0];
+    auto& active = p.getEngineState().copySmoothers[cActive][0];
     EXPECT_EQ (active.getCurrentValue(), 0.0f);
     // The fade: non-silent up to sample 880, silent from 881 (n20 = 882).
     EXPECT_GT (out.getMagnitude (0, 800, 81), 0.0f);
@@ -424,20 +424,20 @@ TEST (Renderer, DeactivatedCopyFadesOverTwentyMillisecondsAndFreezesItsRamps)
 
     // The pan ramp advanced only while the copy was rendered: 881 of its 1323
     // steps (the active value is at or below 0.0005 from the 882nd sample on).
-    auto& pan = p.copySmoothers[cPan][0];
+    auto& pan = p.getEngineState().copySmoothers[cPan][0];
     const auto frozenPan = pan.getCurrentValue();
     EXPECT_NEAR (frozenPan, -35.0f + 115.0f * 881.0f / 1323.0f, 1e-3f);
     EXPECT_TRUE (pan.isSmoothing());
-    const auto frozenDelay = p.copySmoothers[cDelay][0].getCurrentValue();
-    const auto lfo = p.copyStates[0].lfoPhase;
-    const auto grain = p.copyStates[0].grainPhase;
+    const auto frozenDelay = p.getEngineState().copySmoothers[cDelay][0].getCurrentValue();
+    const auto lfo = p.getEngineState().copyStates[0].lfoPhase;
+    const auto grain = p.getEngineState().copyStates[0].grainPhase;
 
     processInBlocks (p, fade, 500);
     EXPECT_EQ (pan.getCurrentValue(), frozenPan);
-    EXPECT_EQ (p.copySmoothers[cDelay][0].getCurrentValue(), frozenDelay);
+    EXPECT_EQ (p.getEngineState().copySmoothers[cDelay][0].getCurrentValue(), frozenDelay);
     EXPECT_NE (frozenDelay, 40.0f);
-    EXPECT_EQ (p.copyStates[0].lfoPhase, lfo);
-    EXPECT_EQ (p.copyStates[0].grainPhase, grain);
+    EXPECT_EQ (p.getEngineState().copyStates[0].lfoPhase, lfo);
+    EXPECT_EQ (p.getEngineState().copyStates[0].grainPhase, grain);
 
     // Activated again: the ramps resume from where they froze.
     setParameter (p, "voice1_active", 1.0f);
@@ -467,10 +467,10 @@ TEST (Renderer, MainVoiceSoloedFadesTheCopiesAndKeepsTheMainVoice)
     const auto a = processInBlocks (soloed, in, 500);
     const auto b = processInBlocks (mainOnly, in, 500);
 
-    EXPECT_EQ (soloed.globalSmoothers[gMainAudible].getCurrentValue(), 1.0f);
-    EXPECT_EQ (soloed.copySmoothers[cAudible][0].getCurrentValue(), 0.0f);
-    EXPECT_EQ (soloed.copySmoothers[cAudible][1].getCurrentValue(), 0.0f);
-    EXPECT_EQ (soloed.copySmoothers[cActive][0].getCurrentValue(), 1.0f); // still active
+    EXPECT_EQ (soloed.getEngineState().globalSmoothers[gMainAudible].getCurrentValue(), 1.0f);
+    EXPECT_EQ (soloed.getEngineState().copySmoothers[cAudible][0].getCurrentValue(), 0.0f);
+    EXPECT_EQ (soloed.getEngineState().copySmoothers[cAudible][1].getCurrentValue(), 0.0f);
+    EXPECT_EQ (soloed.getEngineState().copySmoothers[cActive][0].getCurrentValue(), 1.0f); // still active
 
     // After the 20 ms fade the output is the main voice alone. The copies are
     // still active and count in the weight, but contribute nothing.

@@ -54,7 +54,7 @@ std::vector<juce::String> allParameterIDs (SorvanelAudioProcessor& p)
 
 bool stateIsFinite (const SorvanelAudioProcessor& p)
 {
-    for (auto v : p.delayLine.buffer)
+    for (auto v : p.getEngineState().delayLine.buffer)
         if (! std::isfinite (v))
             return false;
     auto voiceFinite = [] (const VoiceDspState& s) {
@@ -64,15 +64,15 @@ bool stateIsFinite (const SorvanelAudioProcessor& p)
         return std::isfinite (s.grainPhase) && std::isfinite (s.lowPassState) && std::isfinite (s.highPassPrevInput)
                && std::isfinite (s.highPassPrevOutput);
     };
-    if (! voiceFinite (p.mainState))
+    if (! voiceFinite (p.getEngineState().mainState))
         return false;
-    for (const auto& s : p.copyStates)
+    for (const auto& s : p.getEngineState().copyStates)
         if (! voiceFinite (s))
             return false;
-    for (const auto& s : p.globalSmoothers)
+    for (const auto& s : p.getEngineState().globalSmoothers)
         if (! std::isfinite (s.getCurrentValue()) || ! std::isfinite (s.getTargetValue()))
             return false;
-    for (const auto& q : p.copySmoothers)
+    for (const auto& q : p.getEngineState().copySmoothers)
         for (const auto& s : q)
             if (! std::isfinite (s.getCurrentValue()) || ! std::isfinite (s.getTargetValue()))
                 return false;
@@ -273,7 +273,7 @@ TEST (Robustness, ProcessBlockBeforePrepareToPlayIsSafe)
         const auto out = processInBlocks (p, in, 1024);
         EXPECT_TRUE (allFinite (out));
         EXPECT_GT (out.getMagnitude (0, 0, 4096), 0.0f);
-        EXPECT_EQ (p.delayLine.buffer.size(), static_cast<size_t> (p.delayLine.size));
+        EXPECT_EQ (p.getEngineState().delayLine.buffer.size(), static_cast<size_t> (p.getEngineState().delayLine.size));
     }
 }
 
@@ -331,16 +331,16 @@ TEST (Robustness, UnusableSampleRatesAreNeverUsed)
         // First preparation with a bad rate: the construction rate stays.
         SorvanelAudioProcessor fresh;
         fresh.prepareToPlay (rate, 512);
-        EXPECT_EQ (fresh.engineSampleRate, 44100.0);
-        EXPECT_EQ (fresh.delayLine.size, 35280);
+        EXPECT_EQ (fresh.getEngineState().sampleRate, 44100.0);
+        EXPECT_EQ (fresh.getEngineState().delayLine.size, 35280);
 
         // After a good one: that one stays.
         SorvanelAudioProcessor p;
         p.prepareToPlay (48000.0, 512);
         p.prepareToPlay (rate, 512);
-        EXPECT_EQ (p.engineSampleRate, 48000.0);
-        EXPECT_EQ (p.delayLine.size, 38400);
-        auto power = p.globalSmoothers[gPower];
+        EXPECT_EQ (p.getEngineState().sampleRate, 48000.0);
+        EXPECT_EQ (p.getEngineState().delayLine.size, 38400);
+        auto power = p.getEngineState().globalSmoothers[gPower];
         power.setTargetValue (0.5f);
         int steps = 0;
         while (power.isSmoothing())
@@ -398,7 +398,7 @@ BypassRun burstBypassThenSilence (bool bypass, int bypassSamples)
     juce::AudioBuffer<float> first (2, 1);
     first.clear();
     process (p, first);
-    run.powerAfterFirstSample = p.globalSmoothers[gPower].getCurrentValue();
+    run.powerAfterFirstSample = p.getEngineState().globalSmoothers[gPower].getCurrentValue();
 
     juce::AudioBuffer<float> silence (2, 22050);
     silence.clear();
@@ -445,7 +445,7 @@ TEST (Robustness, PrepareAfterBypassDoesNotRestartTwice)
     fillNoise (a, 48);
     process (p, a);
     process (p, a);
-    EXPECT_NEAR (p.globalSmoothers[gPower].getCurrentValue(), 200.0f / 1323.0f, 1e-5f);
+    EXPECT_NEAR (p.getEngineState().globalSmoothers[gPower].getCurrentValue(), 200.0f / 1323.0f, 1e-5f);
 }
 
 TEST (Robustness, DecayAfterABurstNeverLeavesSubnormalsInOutputOrState)
@@ -467,7 +467,7 @@ TEST (Robustness, DecayAfterABurstNeverLeavesSubnormalsInOutputOrState)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < out.getNumSamples(); ++i)
             ASSERT_FALSE (subnormal (out.getSample (ch, i))) << ch << " " << i;
-    for (const auto* s : { &p.mainState, &p.copyStates[0], &p.copyStates[7] })
+    for (const auto* s : { &p.getEngineState().mainState, &p.getEngineState().copyStates[0], &p.getEngineState().copyStates[7] })
     {
         EXPECT_FALSE (subnormal (s->lowPassState));
         EXPECT_FALSE (subnormal (s->highPassPrevOutput));

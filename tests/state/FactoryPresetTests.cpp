@@ -159,11 +159,11 @@ TEST (FactoryPresets, LoadingTheCurrentUnmodifiedPresetRecordsNothingButResets)
     buffer.clear();
     juce::MidiBuffer midi;
     p.processBlock (buffer, midi);
-    ASSERT_NE (p.delayLine.writeIndex, 0);
+    ASSERT_NE (p.getEngineState().delayLine.writeIndex, 0);
 
     p.loadFactoryPreset ("Backing Trio");
     EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), steps);
-    EXPECT_EQ (p.delayLine.writeIndex, 0);
+    EXPECT_EQ (p.getEngineState().delayLine.writeIndex, 0);
 
     // Modified, the same load is a step again.
     p.setParameterValue ("mix", 1.0f);

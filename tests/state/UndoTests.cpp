@@ -184,13 +184,13 @@ TEST (Undo, RecordingAStepAppliesNothing)
     buffer.clear();
     juce::MidiBuffer midi;
     p.processBlock (buffer, midi);
-    const auto writeIndex = p.delayLine.writeIndex;
+    const auto writeIndex = p.getEngineState().delayLine.writeIndex;
     ASSERT_NE (writeIndex, 0);
 
     p.currentPresetModified = false; // a recorded step must not be re-applied
     p.endUndoTransaction();
     EXPECT_TRUE (p.canUndo());
-    EXPECT_EQ (p.delayLine.writeIndex, writeIndex); // no engine reset
+    EXPECT_EQ (p.getEngineState().delayLine.writeIndex, writeIndex); // no engine reset
     EXPECT_FALSE (p.currentPresetModified.load());
 }
 
@@ -201,9 +201,9 @@ TEST (Undo, UndoResetsTheEngine)
     p.setParameterValue ("mix", 10.0f);
     p.endUndoTransaction();
     advanceEngine (p);
-    ASSERT_NE (p.delayLine.writeIndex, 0);
+    ASSERT_NE (p.getEngineState().delayLine.writeIndex, 0);
     p.undo();
-    EXPECT_EQ (p.delayLine.writeIndex, 0);
+    EXPECT_EQ (p.getEngineState().delayLine.writeIndex, 0);
 }
 
 TEST (Undo, ActionCountsOneUnitAndNeverMerges)
