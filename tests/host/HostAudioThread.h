@@ -1,0 +1,39 @@
+#pragma once
+
+#include "HostFixture.h"
+
+#include <atomic>
+
+namespace sorvanel_host
+{
+// A host's audio thread: hands the plug-in one block of quiet noise after
+// another, at about the pace of a real audio device, so that parameter
+// changes made in the editor reach the processor the way they do in a host
+// (the edit controller tells the host, the host passes them in with the next
+// block). The plug-in must be prepared before start() and is released by its
+// owner after stop().
+class HostAudioThread : private juce::Thread
+{
+public:
+    HostAudioThread (HostedPlugin& plugin, double sampleRate, int blockSize);
+    ~HostAudioThread() override;
+
+    void start();
+    void stop();
+
+    // Blocks processed since start(); the window harness waits on it.
+    std::int64_t blocksProcessed() const noexcept { return blocks.load(); }
+
+    // True while every output sample so far was finite.
+    bool outputFinite() const noexcept { return finite.load(); }
+
+private:
+    void run() override;
+
+    HostedPlugin& plugin;
+    const double sampleRate;
+    const int blockSize;
+    std::atomic<std::int64_t> blocks { 0 };
+    std::atomic<bool> finite { true };
+};
+} // namespace sorvanel_host

@@ -1,0 +1,313 @@
+#include "WindowHarness.h"
+
+#include "ToolProcess.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace sorvanel_host
+{
+//==============================================================================
+// Counts the host's change gestures per parameter index. The host's edit
+// callbacks may come from any thread, so it locks.
+class WindowHarness::GestureRecorder : public juce::AudioProcessorListener
+{
+public:
+    int begun (int index) const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        const auto it = begins.find (index);
+        return it != begins.end() ? it->second : 0;
+    }
+
+    int ended (int index) const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        const auto it = ends.find (index);
+        return it != ends.end() ? it->second : 0;
+    }
+
+private:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        ++begins[index];
+    }
+
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        ++ends[index];
+    }
+
+    mutable std::mutex mutex;
+    std::map<int, int> begins, ends;
+};
+
+//==============================================================================
+WindowHarness::WindowHarness() : xdo ([] { pump (5); }) {}
+
+WindowHarness::~WindowHarness() { unload(); }
+
+bool WindowHarness::fail (const juce::String& message)
+{
+    error = message;
+    return false;
+}
+
+bool WindowHarness::load (const juce::MemoryBlock* state)
+{
+    unload();
+
+    juce::String loadError;
+    hosted = HostedPlugin::load (kSampleRate, kBlockSize, loadError);
+    if (hosted == nullptr)
+        return fail ("could not load " + bundlePath() + ": " + loadError);
+
+    if (! hosted->setLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()))
+        return fail ("the plug-in refused a stereo layout");
+
+    gestures = std::make_unique<GestureRecorder>();
+    hosted->get().addListener (gestures.get());
+
+    if (state != nullptr)
+        hosted->restoreState (*state);
+
+    hosted->prepare (kSampleRate, kBlockSize);
+    audioThread = std::make_unique<HostAudioThread> (*hosted, kSampleRate, kBlockSize);
+    audioThread->start();
+
+    if (! waitUntil ([this] { return audioThread->blocksProcessed() > 2; }))
+        return fail ("the audio thread processed no blocks");
+    return true;
+}
+
+void WindowHarness::unload()
+{
+    closeEditor();
+    if (audioThread != nullptr)
+        audioThread->stop();
+    audioThread.reset();
+    if (hosted != nullptr && gestures != nullptr)
+        hosted->get().removeListener (gestures.get());
+    hosted.reset();
+    gestures.reset();
+}
+
+//==============================================================================
+bool WindowHarness::openEditor()
+{
+    if (hosted == nullptr)
+        return fail ("no plug-in loaded");
+    if (window != nullptr)
+        return true;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (hosted->get().createEditorIfNeeded());
+    if (editor == nullptr)
+        return fail ("the plug-in gave no editor");
+
+    window = std::make_unique<HostWindow> (std::move (editor), juce::Point<int> (kWindowLeft, kWindowTop));
+
+    if (! waitUntil ([this] { return pluginWindowMapped(); }))
+        return fail ("the plug-in's window was not mapped within " + juce::String (kDefaultTimeoutMs) + " ms");
+    return true;
+}
+
+void WindowHarness::closeEditor()
+{
+    window.reset();
+    // Let both sides finish tearing the view down, as a host's loop would.
+    pump (1);
+}
+
+juce::Rectangle<int> WindowHarness::editorSize()
+{
+    return window != nullptr ? window->editor().getLocalBounds() : juce::Rectangle<int>();
+}
+
+juce::Point<int> WindowHarness::toScreen (juce::Point<float> p)
+{
+    return { kWindowLeft + juce::roundToInt (p.x), kWindowTop + juce::roundToInt (p.y) };
+}
+
+// The plug-in draws into its own X window, the innermost one in the host's
+// window at the editor's size (the host's XEmbed socket holds it). It is
+// there to be clicked once X reports it viewable.
+bool WindowHarness::pluginWindowMapped()
+{
+    if (window == nullptr || window->nativeWindow() == 0)
+        return false;
+
+    juce::String tree, info, ignored;
+    if (! runTool ({ "xwininfo", "-tree", "-id", juce::String (window->nativeWindow()) }, tree, ignored, {}))
+        return false;
+
+    // Child lines read "   0x200003 (has no name): ()  428x400+0+0  +60+40",
+    // indented by depth.
+    const auto wanted = juce::String (editorSize().getWidth()) + "x" + juce::String (editorSize().getHeight()) + "+";
+    juce::String innermost;
+    int depth = -1;
+    for (const auto& line : juce::StringArray::fromLines (tree))
+    {
+        const auto text = line.trimStart();
+        const auto indent = line.length() - text.length();
+        const auto tokens = juce::StringArray::fromTokens (text, false);
+        const auto atEditorSize = std::any_of (tokens.begin(), tokens.end(),
+                                               [&] (const juce::String& t) { return t.startsWith (wanted); });
+        if (text.startsWith ("0x") && atEditorSize && indent > depth)
+        {
+            innermost = text.upToFirstOccurrenceOf (" ", false, false);
+            depth = indent;
+        }
+    }
+    if (innermost.isEmpty())
+        return false;
+
+    return runTool ({ "xwininfo", "-id", innermost }, info, ignored, {}) && info.contains ("Map State: IsViewable");
+}
+
+//==============================================================================
+bool WindowHarness::waitUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return condition();
+        pump (10);
+    }
+    return true;
+}
+
+void WindowHarness::pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+//==============================================================================
+juce::AudioProcessorParameter* WindowHarness::parameter (const juce::String& idOrName)
+{
+    if (hosted == nullptr)
+        return nullptr;
+
+    const auto hostID = juce::String (expectedHostParameterID (idOrName.toRawUTF8()));
+    for (auto* p : hosted->parameters())
+        if (auto* withID = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+            if (withID->getParameterID() == hostID)
+                return p;
+
+    return hosted->parameterNamed (idOrName);
+}
+
+float WindowHarness::normalisedValue (const juce::String& idOrName)
+{
+    auto* p = parameter (idOrName);
+    return p != nullptr ? p->getValue() : -1.0f;
+}
+
+juce::String WindowHarness::valueText (const juce::String& idOrName)
+{
+    auto* p = parameter (idOrName);
+    return p != nullptr ? p->getCurrentValueAsText() : juce::String ("(no parameter " + idOrName + ")");
+}
+
+int WindowHarness::gesturesBegun (const juce::String& idOrName)
+{
+    auto* p = parameter (idOrName);
+    return p != nullptr && gestures != nullptr ? gestures->begun (p->getParameterIndex()) : 0;
+}
+
+int WindowHarness::gesturesEnded (const juce::String& idOrName)
+{
+    auto* p = parameter (idOrName);
+    return p != nullptr && gestures != nullptr ? gestures->ended (p->getParameterIndex()) : 0;
+}
+
+bool WindowHarness::setFromText (const juce::String& idOrName, const juce::String& text)
+{
+    auto* p = parameter (idOrName);
+    if (p == nullptr)
+        return fail ("no parameter " + idOrName);
+    p->setValueNotifyingHost (p->getValueForText (text));
+    return true;
+}
+
+//==============================================================================
+juce::MemoryBlock WindowHarness::saveState()
+{
+    return hosted != nullptr ? hosted->saveState() : juce::MemoryBlock();
+}
+
+juce::MemoryBlock WindowHarness::hostStateFromFullState (const juce::XmlElement& fullState)
+{
+    // The plug-in's chunk: "VC2!", the text's length (32-bit little-endian),
+    // the single-line XML text, a zero byte.
+    const auto text = fullState.toString (juce::XmlElement::TextFormat().singleLine());
+    const auto length = (juce::uint32) text.getNumBytesAsUTF8();
+    juce::MemoryOutputStream chunk;
+    chunk.write ("VC2!", 4);
+    chunk.writeInt ((int) length);
+    chunk.write (text.toRawUTF8(), length);
+    chunk.writeByte (0);
+
+    // JUCE's VST3 host keeps the module's component state as base64 in its
+    // own XML.
+    juce::XmlElement hostState ("VST3PluginState");
+    hostState.createNewChildElement ("IComponent")->addTextElement (chunk.getMemoryBlock().toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (hostState, result);
+    return result;
+}
+
+//==============================================================================
+bool WindowHarness::captureEditor (const juce::File& png)
+{
+    if (window == nullptr)
+        return fail ("no editor open");
+
+    const auto area = window->getScreenBounds();
+    const auto previous = png.getSiblingFile (png.getFileNameWithoutExtension() + ".previous.png");
+    auto same = [] (const juce::File& a, const juce::File& b)
+    {
+        juce::MemoryBlock x, y;
+        return a.loadFileAsData (x) && b.loadFileAsData (y) && x.getSize() > 0 && x == y;
+    };
+
+    if (! captureScreenArea (area, previous))
+        return false;
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kDefaultTimeoutMs;
+    for (;;)
+    {
+        // One frame of the plug-in's repaint cycle at the least, between two looks.
+        pump (100);
+        if (! captureScreenArea (area, png))
+            return false;
+        if (same (png, previous))
+            break;
+        if (juce::Time::getMillisecondCounter() > deadline)
+        {
+            previous.deleteFile();
+            return fail ("the editor kept changing for " + juce::String (kDefaultTimeoutMs) + " ms");
+        }
+        png.copyFileTo (previous);
+    }
+    previous.deleteFile();
+    return true;
+}
+
+bool WindowHarness::captureScreenArea (juce::Rectangle<int> area, const juce::File& png)
+{
+    // -strip leaves out ImageMagick's time stamps, so equal pixels make equal files.
+    const auto crop = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
+                    + juce::String (area.getX()) + "+" + juce::String (area.getY());
+    juce::String output;
+    return runTool ({ "import", "-silent", "-window", "root", "-crop", crop, "+repage", "-strip",
+                      png.getFullPathName() },
+                    output, error, [] { pump (5); });
+}
+} // namespace sorvanel_host
