@@ -1,5 +1,7 @@
 #include "engine/SorvanelAudioProcessor.h"
 
+#include "editor/SorvanelAudioProcessorEditor.h"
+
 #include "engine/EngineTargets.h"
 #include "engine/ReferenceRenderer.h"
 #include "engine/VoiceModelRules.h"
@@ -65,8 +67,7 @@ void SorvanelAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* SorvanelAudioProcessor::createEditor()
 {
-    // Stand-in until the plug-in's own editor exists.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new SorvanelAudioProcessorEditor (*this);
 }
 
 bool SorvanelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

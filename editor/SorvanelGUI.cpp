@@ -1,0 +1,427 @@
+#include "editor/SorvanelGUI.h"
+
+#include "editor/Rounding.h"
+#include "editor/StageView.h"
+
+#include "SorvanelResources.h"
+
+namespace
+{
+constexpr int kTimerPeriodMs = 33;
+constexpr int kInitialTextBoxWidth = 68;
+constexpr int kInitialTextBoxHeight = 20;
+const juce::Colour kValueTextColour { 0xe1cde4f2 };
+
+// Panel layout, as fractions of the rectangle each step works on.
+constexpr float kContentInsetX = 0.03f, kContentInsetY = 0.035f;
+constexpr float kHeaderStripHeight = 0.15f;
+constexpr float kHeaderInsetX = 0.01f, kHeaderInsetY = 0.08f;
+constexpr float kGlobalPanelHeight = 0.3f;
+constexpr float kVoicePanelWidth = 0.375f;
+constexpr float kStageInsetX = 0.025f, kStageInsetY = 0.08f;
+constexpr float kVoicePanelInsetX = 0.01f, kVoicePanelInsetY = 0.04f;
+constexpr float kPowerSideOfWidth = 0.075f, kPowerSideOfHeight = 0.74f, kPowerRightGap = 0.018f;
+constexpr float kGlobalInnerInsetX = 0.03f, kGlobalInnerInsetY = 0.12f;
+constexpr float kGlobalTitleWidth = 0.075f;
+constexpr float kGlobalCellInset = 0.1f;
+constexpr float kStageButtonsWidth = 0.265f, kStageButtonsGap = 0.042f, kStageButtonsRight = 0.285f;
+constexpr float kStageButtonsTop = 0.018f, kStageButtonsHeight = 0.125f;
+constexpr float kVoiceButtonsWidth = 0.22f, kVoiceButtonsGap = 0.08f, kVoiceButtonsRight = 0.27f;
+constexpr float kVoiceButtonsTop = 0.04f, kVoiceButtonsHeight = 0.1f;
+constexpr float kVoiceInnerInsetX = 0.05f, kVoiceInnerInsetY = 0.04f;
+constexpr float kVoiceTitleHeight = 0.14f;
+constexpr float kVoiceRowGap = 0.05f;
+constexpr float kVoiceColumnGap = 0.032f;
+constexpr float kVoiceCellInsetX = 0.06f, kVoiceCellInsetY = 0.02f;
+
+// Knob placement in its cell.
+constexpr float kKnobSideOfCellHeight = 0.74f;
+constexpr float kKnobTop = 0.065f;
+constexpr float kKnobValueBoxRoom = 0.2f;
+constexpr float kValueBoxWidth = 0.86f, kValueBoxHeight = 0.22f, kValueBoxFont = 0.13f;
+
+// Voice knobs by number, and the column and row each stands in.
+enum VoiceKnob { level, note, pitch, delay, pan, distance, hpf, lpf };
+constexpr int kVoiceKnobColumn[] = { 0, 0, 1, 1, 2, 3, 2, 3 };
+constexpr int kVoiceKnobRow[] = { 0, 1, 1, 0, 0, 0, 1, 1 };
+
+struct VoiceKnobRange
+{
+    double minimum, maximum, interval, skewMidPoint;
+};
+
+constexpr VoiceKnobRange kVoiceKnobRanges[] = {
+    { -48.0, 12.0, 0.01, 0.0 },    // LEVEL, dB
+    { -12.0, 12.0, 1.0, 0.0 },     // NOTE, semitones
+    { -50.0, 50.0, 0.01, 0.0 },    // PITCH, cents
+    { 0.0, 80.0, 0.01, 0.0 },      // DELAY, ms
+    { -100.0, 100.0, 0.01, 0.0 },  // PAN, %
+    { 0.0, 100.0, 0.01, 0.0 },     // DISTANCE, %
+    { 20.0, 20000.0, 0.01, 1000.0 }, // HPF, Hz
+    { 20.0, 20000.0, 0.01, 1000.0 }, // LPF, Hz
+};
+
+constexpr const char* kGlobalKnobSuffixes[] = { "%", " m", " ms", "%", " dB", "%", " dB" };
+
+juce::Rectangle<int> roundedBounds (float x, float y, float w, float h)
+{
+    return { roundHalfAway (x), roundHalfAway (y), roundHalfAway (w), roundHalfAway (h) };
+}
+
+juce::Rectangle<int> roundedBounds (juce::Rectangle<float> r) { return roundedBounds (r.getX(), r.getY(), r.getWidth(), r.getHeight()); }
+} // namespace
+
+std::unique_ptr<juce::Drawable> createLogoDrawable()
+{
+    return juce::Drawable::createFromImageData (SorvanelResources::logo_svg, static_cast<size_t> (SorvanelResources::logo_svgSize));
+}
+
+//==============================================================================
+SorvanelGUI::SorvanelGUI (SorvanelAudioProcessor& processor) : audioProcessor (processor)
+{
+    setWantsKeyboardFocus (true);
+
+    for (auto* knob : getAllKnobs())
+    {
+        knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, kInitialTextBoxWidth, kInitialTextBoxHeight);
+        knob->setLookAndFeel (&rotaryLookAndFeel);
+        knob->setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+        knob->setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
+        knob->setColour (juce::Slider::textBoxTextColourId, kValueTextColour);
+        addAndMakeVisible (*knob);
+
+        knob->onDragStart = [this, knob]
+        {
+            knobInGesture = knob;
+            onKnobDragStarted();
+        };
+        knob->onDragEnd = [this]
+        {
+            onKnobDragEnded();
+            knobInGesture = nullptr;
+        };
+    }
+
+    setGlobalKnobTextForms();
+    setVoiceKnobTextForms();
+
+    const auto voiceKnobs = getVoiceKnobs();
+    for (size_t k = 0; k < voiceKnobs.size(); ++k)
+    {
+        const auto& range = kVoiceKnobRanges[k];
+        voiceKnobs[k]->setRange (range.minimum, range.maximum, range.interval);
+        if (range.skewMidPoint > 0.0)
+            voiceKnobs[k]->setSkewFactorFromMidPoint (range.skewMidPoint);
+    }
+
+    powerButton.setButtonText ({});
+    powerButton.setClickingTogglesState (true);
+    powerButton.setLookAndFeel (&powerButtonLookAndFeel);
+    addAndMakeVisible (powerButton);
+
+    addCopyButton.setButtonText ("+ Add Copy");
+    deleteButton.setButtonText ("Delete");
+    muteButton.setButtonText ("M");
+    soloButton.setButtonText ("S");
+    muteButton.setClickingTogglesState (true);
+    soloButton.setClickingTogglesState (true);
+    for (auto* button : { &addCopyButton, &deleteButton, &muteButton, &soloButton })
+    {
+        button->setLookAndFeel (&buttonLookAndFeel);
+        addAndMakeVisible (*button);
+    }
+
+    stageView = std::make_unique<StageView> (*this);
+    addAndMakeVisible (*stageView);
+
+    const auto globalKnobs = getGlobalKnobs();
+    for (size_t i = 0; i < globalKnobs.size(); ++i)
+        globalKnobAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            audioProcessor.parameters, globalKnobParameterIDs[i], *globalKnobs[i]);
+    powerAttachment = createPowerAttachment();
+
+    addCopyButton.onClick = [this] { addCopy (std::nullopt); };
+    deleteButton.onClick = [this] { deleteSelectedCopies(); };
+    for (size_t k = 0; k < voiceKnobs.size(); ++k)
+        voiceKnobs[k]->onValueChange = [this, k] { voiceKnobChanged (static_cast<int> (k)); };
+    muteButton.onClick = [this] { setMute (muteButton.getToggleState()); };
+    soloButton.onClick = [this] { setSolo (soloButton.getToggleState()); };
+
+    logo = createLogoDrawable();
+
+    startTimer (kTimerPeriodMs);
+
+    pruneSelection();
+    refreshVoicePanel();
+    showMainControls();
+}
+
+SorvanelGUI::~SorvanelGUI()
+{
+    endOpenKnobGesture();
+
+    for (auto* knob : getAllKnobs())
+        knob->setLookAndFeel (nullptr);
+    powerButton.setLookAndFeel (nullptr);
+    for (auto* button : { &addCopyButton, &deleteButton, &muteButton, &soloButton })
+        button->setLookAndFeel (nullptr);
+}
+
+// A panel closed in the middle of a knob drag (the host shut the window, or
+// the plug-in was removed) ends what the drag began, so the next gesture is
+// an undo step of its own and the host sees the gesture end.
+void SorvanelGUI::endOpenKnobGesture()
+{
+    for (auto* knob : getAllKnobs())
+    {
+        knob->onDragStart = nullptr;
+        knob->onDragEnd = nullptr;
+    }
+
+    if (knobInGesture == nullptr)
+        return;
+
+    const auto globalKnobs = getGlobalKnobs();
+    for (size_t i = 0; i < globalKnobs.size(); ++i)
+        if (globalKnobs[i] == knobInGesture)
+            if (auto* parameter = audioProcessor.parameters.getParameter (globalKnobParameterIDs[i]))
+                parameter->endChangeGesture();
+
+    knobInGesture = nullptr;
+    onKnobDragEnded();
+}
+
+std::array<KnobSlider*, SorvanelGUI::numGlobalKnobs> SorvanelGUI::getGlobalKnobs() noexcept
+{
+    return { &spreadKnob, &depthKnob, &timingKnob, &humanizeKnob, &dryLevelKnob, &mixKnob, &outputKnob };
+}
+
+std::array<KnobSlider*, SorvanelGUI::numVoiceKnobs> SorvanelGUI::getVoiceKnobs() noexcept
+{
+    return { &levelKnob, &noteKnob, &pitchKnob, &delayKnob, &panKnob, &distanceKnob, &hpfKnob, &lpfKnob };
+}
+
+std::array<KnobSlider*, SorvanelGUI::numGlobalKnobs + SorvanelGUI::numVoiceKnobs> SorvanelGUI::getAllKnobs() noexcept
+{
+    return { &spreadKnob, &depthKnob, &timingKnob, &humanizeKnob, &dryLevelKnob, &mixKnob, &outputKnob,
+             &levelKnob, &noteKnob, &pitchKnob, &delayKnob, &panKnob, &distanceKnob, &hpfKnob, &lpfKnob };
+}
+
+std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> SorvanelGUI::createPowerAttachment()
+{
+    return std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (audioProcessor.parameters, "power", powerButton);
+}
+
+//==============================================================================
+void SorvanelGUI::paint (juce::Graphics& g)
+{
+    g.setGradientFill (juce::ColourGradient (palette[3], 0.0f, 0.0f, palette[4], 0.0f, static_cast<float> (getHeight()), false));
+    g.fillAll();
+}
+
+void SorvanelGUI::resized()
+{
+    const auto bounds = getLocalBounds().toFloat();
+    auto content = bounds.reduced (kContentInsetX * bounds.getWidth(), kContentInsetY * bounds.getHeight());
+
+    headerStripBounds = content.removeFromTop (kHeaderStripHeight * content.getHeight());
+    headerBounds = headerStripBounds.reduced (kHeaderInsetX * headerStripBounds.getWidth(), kHeaderInsetY * headerStripBounds.getHeight());
+    globalPanelBounds = content.removeFromBottom (kGlobalPanelHeight * content.getHeight());
+    const auto voicePanel = content.removeFromRight (kVoicePanelWidth * content.getWidth());
+    const auto stagePanel = content;
+    stagePanelBounds = stagePanel.reduced (kStageInsetX * stagePanel.getWidth(), kStageInsetY * stagePanel.getHeight());
+    voicePanelBounds = voicePanel.reduced (kVoicePanelInsetX * voicePanel.getWidth(), kVoicePanelInsetY * voicePanel.getHeight());
+
+    if (stageView != nullptr)
+        stageView->setBounds (roundedBounds (stagePanelBounds));
+
+    {
+        const auto& h = headerBounds;
+        const auto side = juce::jmin (kPowerSideOfWidth * h.getWidth(), kPowerSideOfHeight * h.getHeight());
+        powerButton.setBounds (roundedBounds (h.getX() + h.getWidth() - side - kPowerRightGap * h.getWidth(),
+                                              h.getY() + 0.5f * h.getHeight() - 0.5f * side, side, side));
+    }
+
+    {
+        auto inner = globalPanelBounds.reduced (kGlobalInnerInsetX * globalPanelBounds.getWidth(),
+                                                kGlobalInnerInsetY * globalPanelBounds.getHeight());
+        globalTitleBounds = inner.removeFromLeft (kGlobalTitleWidth * inner.getWidth());
+        const auto cellWidth = inner.getWidth() / static_cast<float> (numGlobalKnobs);
+        const auto globalKnobs = getGlobalKnobs();
+        for (size_t i = 0; i < globalKnobs.size(); ++i)
+        {
+            const auto cell = i + 1 < globalKnobs.size() ? inner.removeFromLeft (cellWidth) : inner;
+            globalKnobCells[i] = cell.reduced (kGlobalCellInset * cellWidth, 0.0f);
+            placeKnob (*globalKnobs[i], globalKnobCells[i]);
+        }
+    }
+
+    {
+        const auto& s = stagePanelBounds;
+        const auto gap = kStageButtonsWidth * s.getWidth() * kStageButtonsGap;
+        const auto width = (kStageButtonsWidth * s.getWidth() - gap) * 0.5f;
+        const auto left = s.getX() + s.getWidth() - kStageButtonsRight * s.getWidth();
+        const auto top = s.getY() + kStageButtonsTop * s.getHeight();
+        const auto height = kStageButtonsHeight * s.getHeight();
+        addCopyButton.setBounds (roundedBounds (left, top, width, height));
+        deleteButton.setBounds (roundedBounds (left + width + gap, top, width, height));
+        addCopyButton.toFront (false);
+        deleteButton.toFront (false);
+    }
+
+    {
+        const auto& v = voicePanelBounds;
+        const auto gap = kVoiceButtonsWidth * v.getWidth() * kVoiceButtonsGap;
+        const auto width = (kVoiceButtonsWidth * v.getWidth() - gap) * 0.5f;
+        const auto left = v.getX() + v.getWidth() - kVoiceButtonsRight * v.getWidth();
+        const auto top = v.getY() + kVoiceButtonsTop * v.getHeight();
+        const auto height = kVoiceButtonsHeight * v.getHeight();
+        muteButton.setBounds (roundedBounds (left, top, width, height));
+        soloButton.setBounds (roundedBounds (left + width + gap, top, width, height));
+    }
+
+    {
+        const auto& v = voicePanelBounds;
+        auto inner = v.reduced (kVoiceInnerInsetX * v.getWidth(), kVoiceInnerInsetY * v.getHeight());
+        inner.removeFromTop (kVoiceTitleHeight * v.getHeight());
+        const auto rest = inner.getHeight();
+        std::array<juce::Rectangle<float>, 2> rows;
+        rows[0] = inner.removeFromTop ((rest - kVoiceRowGap * rest) * 0.5f);
+        inner.removeFromTop (kVoiceRowGap * rest);
+        rows[1] = inner;
+
+        const auto innerWidth = inner.getWidth();
+        const auto columnGap = kVoiceColumnGap * innerWidth;
+        const auto columnWidth = (innerWidth - 3.0f * columnGap) * 0.25f;
+        std::array<juce::Rectangle<float>, 4> columns;
+        auto across = inner;
+        for (size_t c = 0; c < columns.size(); ++c)
+        {
+            columns[c] = c + 1 < columns.size() ? across.removeFromLeft (columnWidth) : across;
+            across.removeFromLeft (columnGap);
+        }
+
+        const auto voiceKnobs = getVoiceKnobs();
+        for (size_t k = 0; k < voiceKnobs.size(); ++k)
+        {
+            const auto& column = columns[static_cast<size_t> (kVoiceKnobColumn[k])];
+            const auto& row = rows[static_cast<size_t> (kVoiceKnobRow[k])];
+            voiceKnobCells[k] = juce::Rectangle<float> (column.getX(), row.getY(), column.getWidth(), row.getHeight())
+                                    .reduced (kVoiceCellInsetX * column.getWidth(), kVoiceCellInsetY * row.getHeight());
+            placeKnob (*voiceKnobs[k], voiceKnobCells[k]);
+        }
+    }
+
+    showMainControls();
+}
+
+void SorvanelGUI::placeKnob (juce::Slider& knob, juce::Rectangle<float> cell)
+{
+    const auto side = juce::jmin (kKnobSideOfCellHeight * cell.getHeight(), cell.getWidth());
+    knob.setBounds (roundedBounds (cell.getX() + cell.getWidth() / 2.0f - side / 2.0f, cell.getY() + kKnobTop * cell.getHeight(),
+                                   side, side + kKnobValueBoxRoom * cell.getHeight()));
+    styleKnobTextBox (knob, cell);
+}
+
+void SorvanelGUI::styleKnobTextBox (juce::Slider& knob, juce::Rectangle<float> cell)
+{
+    const auto width = roundHalfAway (kValueBoxWidth * cell.getWidth());
+    const auto height = roundHalfAway (kValueBoxHeight * cell.getHeight());
+    if (width != knob.getTextBoxWidth() || height != knob.getTextBoxHeight())
+        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, width, height);
+
+    // The slider's new value box starts with the default font, so this follows any size change.
+    for (auto* child : knob.getChildren())
+    {
+        if (auto* box = dynamic_cast<juce::Label*> (child))
+        {
+            box->setFont (juce::Font (kValueBoxFont * cell.getHeight(), juce::Font::plain));
+            box->setJustificationType (juce::Justification::centred);
+            break;
+        }
+    }
+}
+
+bool SorvanelGUI::keyPressed (const juce::KeyPress& key)
+{
+    if (! audioProcessor.isPowerOn())
+        return false;
+
+    const auto code = key.getKeyCode();
+    const auto mods = key.getModifiers();
+
+    if ((code == 'A' || code == 'a') && mods.getRawFlags() == juce::ModifierKeys::ctrlModifier)
+    {
+        selectAllCopies();
+        return true;
+    }
+
+    if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+        && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown())
+    {
+        deleteSelectedCopies();
+        return true;
+    }
+
+    return false;
+}
+
+void SorvanelGUI::timerCallback()
+{
+    refreshVoicePanel();
+
+    const auto power = audioProcessor.isPowerOn();
+    addCopyButton.setEnabled (power && audioProcessor.countActiveCopies() < engine::kNumCopies);
+    deleteButton.setEnabled (power && ! selectedCopies.isEmpty());
+
+    const auto textColour = power ? kValueTextColour : kValueTextColour.withAlpha (static_cast<juce::uint8> (0));
+    for (auto* knob : getAllKnobs())
+        knob->setColour (juce::Slider::textBoxTextColourId, textColour);
+
+    if (stageView != nullptr)
+        stageView->repaint();
+    repaint();
+}
+
+void SorvanelGUI::showMainControls()
+{
+    if (stageView != nullptr)
+    {
+        stageView->setVisible (true);
+        stageView->setEnabled (true);
+    }
+
+    for (auto* button : { &addCopyButton, &deleteButton, &muteButton, &soloButton })
+        button->setVisible (true);
+    addCopyButton.toFront (false);
+    deleteButton.toFront (false);
+
+    dryLevelKnob.setVisible (true);
+    for (auto* knob : getVoiceKnobs())
+        knob->setVisible (true);
+}
+
+//==============================================================================
+void SorvanelGUI::setGlobalKnobTextForms()
+{
+    const auto globalKnobs = getGlobalKnobs();
+    for (size_t i = 0; i < globalKnobs.size(); ++i)
+        globalKnobs[i]->setTextValueSuffix (kGlobalKnobSuffixes[i]);
+}
+
+// The voice knobs show the slider's own numbers until their unit texts exist.
+void SorvanelGUI::setVoiceKnobTextForms() {}
+
+void SorvanelGUI::pruneSelection() {}
+void SorvanelGUI::refreshVoicePanel() {}
+void SorvanelGUI::selectAllCopies() {}
+void SorvanelGUI::addCopy (std::optional<juce::Point<float>>) {}
+void SorvanelGUI::deleteSelectedCopies() {}
+void SorvanelGUI::setMute (bool) {}
+void SorvanelGUI::setSolo (bool) {}
+void SorvanelGUI::voiceKnobChanged (int) {}
+
+void SorvanelGUI::onKnobDragStarted() { audioProcessor.beginUndoTransaction ("Edit Sorvanel"); }
+
+void SorvanelGUI::onKnobDragEnded() { audioProcessor.endUndoTransaction(); }

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "editor/KnobSlider.h"
+#include "engine/SorvanelAudioProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class SorvanelGUI;
+
+// The logo drawn in the header, from the embedded image data; null when it cannot be read.
+std::unique_ptr<juce::Drawable> createLogoDrawable();
+
+// The editor's main panel: the stage, the voice panel, the global knobs and
+// the power switch.
+class SorvanelGUI : public juce::Component,
+                    public juce::Timer
+{
+public:
+    class StageView;
+
+    class RotaryLookAndFeel : public juce::LookAndFeel_V4
+    {
+    public:
+        explicit RotaryLookAndFeel (SorvanelGUI& ownerPanel) : owner (ownerPanel) {}
+
+    private:
+        [[maybe_unused]] SorvanelGUI& owner;
+    };
+
+    class ButtonLookAndFeel : public juce::LookAndFeel_V4
+    {
+    public:
+        explicit ButtonLookAndFeel (SorvanelGUI& ownerPanel) : owner (ownerPanel) {}
+
+    private:
+        [[maybe_unused]] SorvanelGUI& owner;
+    };
+
+    class PowerButtonLookAndFeel : public juce::LookAndFeel_V4
+    {
+    public:
+        explicit PowerButtonLookAndFeel (SorvanelGUI& ownerPanel) : owner (ownerPanel) {}
+
+    private:
+        [[maybe_unused]] SorvanelGUI& owner;
+    };
+
+    static constexpr int numGlobalKnobs = 7;
+    static constexpr int numVoiceKnobs = 8;
+    static constexpr const char* globalKnobParameterIDs[numGlobalKnobs] = { "spread", "depth", "timing", "humanize",
+                                                                            "dryLevel", "mix", "output" };
+
+    explicit SorvanelGUI (SorvanelAudioProcessor& processor);
+    ~SorvanelGUI() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void timerCallback() override;
+
+    void showMainControls();
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> createPowerAttachment();
+
+    // Knob placement in a layout cell.
+    void placeKnob (juce::Slider& knob, juce::Rectangle<float> cell);
+    void styleKnobTextBox (juce::Slider& knob, juce::Rectangle<float> cell);
+
+    // Knob value texts.
+    void setGlobalKnobTextForms();
+    void setVoiceKnobTextForms();
+
+    // Selection, voice panel and voice actions; they do nothing until the
+    // stage and the voice panel are wired to the copies.
+    void pruneSelection();
+    void refreshVoicePanel();
+    void selectAllCopies();
+    void addCopy (std::optional<juce::Point<float>> stagePoint);
+    void deleteSelectedCopies();
+    void setMute (bool on);
+    void setSolo (bool on);
+    void voiceKnobChanged (int knob);
+
+    void onKnobDragStarted();
+    void onKnobDragEnded();
+
+    // The knobs in member order: the seven global ones, then LEVEL, NOTE,
+    // PITCH, DELAY, PAN, DISTANCE, HPF, LPF.
+    std::array<KnobSlider*, numGlobalKnobs> getGlobalKnobs() noexcept;
+    std::array<KnobSlider*, numVoiceKnobs> getVoiceKnobs() noexcept;
+    std::array<KnobSlider*, numGlobalKnobs + numVoiceKnobs> getAllKnobs() noexcept;
+
+    juce::ToggleButton& getPowerButton() noexcept { return powerButton; }
+    juce::TextButton& getAddCopyButton() noexcept { return addCopyButton; }
+    juce::TextButton& getDeleteButton() noexcept { return deleteButton; }
+    juce::TextButton& getMuteButton() noexcept { return muteButton; }
+    juce::TextButton& getSoloButton() noexcept { return soloButton; }
+    StageView* getStageView() const noexcept { return stageView.get(); }
+
+    SorvanelAudioProcessor& audioProcessor;
+
+    RotaryLookAndFeel rotaryLookAndFeel { *this };
+    ButtonLookAndFeel buttonLookAndFeel { *this };
+    PowerButtonLookAndFeel powerButtonLookAndFeel { *this };
+
+    const std::array<juce::Colour, 16> palette {
+        juce::Colour (0xff5fb8ff), juce::Colour (0xff7cc8ff), juce::Colour (0xff1e6fa8), juce::Colour (0xff13171c),
+        juce::Colour (0xff06080b), juce::Colour (0xff454a51), juce::Colour (0xff262a30), juce::Colour (0xff2a2f35),
+        juce::Colour (0xff12161b), juce::Colour (0xff181c21), juce::Colour (0xff080a0d), juce::Colour (0xffeef5fb),
+        juce::Colour (0xffb9cad8), juce::Colour (0xff7e91a3), juce::Colour (0x33ffffff), juce::Colour (0x99000000)
+    };
+
+private:
+    KnobSlider spreadKnob, depthKnob, timingKnob, humanizeKnob, dryLevelKnob, mixKnob, outputKnob;
+    KnobSlider levelKnob, noteKnob, pitchKnob, delayKnob, panKnob, distanceKnob, hpfKnob, lpfKnob;
+    juce::ToggleButton powerButton;
+    juce::TextButton addCopyButton, deleteButton, muteButton, soloButton;
+    std::unique_ptr<StageView> stageView;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, numGlobalKnobs> globalKnobAttachments;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> powerAttachment;
+
+public:
+    // Layout rectangles, set by resized() and read by the painter.
+    juce::Rectangle<float> headerStripBounds, headerBounds, stagePanelBounds, voicePanelBounds, globalPanelBounds,
+        globalTitleBounds;
+    std::array<juce::Rectangle<float>, numGlobalKnobs> globalKnobCells;
+    // Indexed by voice knob number (LEVEL, NOTE, PITCH, DELAY, PAN, DISTANCE, HPF, LPF).
+    std::array<juce::Rectangle<float>, numVoiceKnobs> voiceKnobCells;
+
+    int focusedCopy = -1;
+    juce::Array<int> selectedCopies;
+    bool isMainVoiceSelected = true;
+    bool isUpdatingVoicePanel = false;
+
+    std::shared_ptr<juce::Drawable> logo;
+
+private:
+    void endOpenKnobGesture();
+
+    // The knob whose drag began an undo step that has not ended yet.
+    juce::Slider* knobInGesture = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvanelGUI)
+};

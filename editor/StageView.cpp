@@ -1,0 +1,3 @@
+#include "editor/StageView.h"
+
+SorvanelGUI::StageView::StageView (SorvanelGUI& ownerPanel) : owner (ownerPanel) {}
