@@ -92,6 +92,8 @@ MenuBar::MenuBar()
     saveButton.onClick = [this] { showSavePresetDialog(); };
     settingsButton.onClick = [this] { showDisplaySizeMenu(); };
 
+    // Disabled until there is a processor to undo on.
+    updateUndoRedoButtons();
     startTimer (kTimerPeriodMs);
 }
 

@@ -1,0 +1,123 @@
+#include "EditorTestSupport.h"
+
+#include "state/StateTestHelpers.h"
+
+#include <X11/Xlib.h>
+
+namespace juce
+{
+// JUCE's own one-message dispatch (Linux and Windows); the shared code is
+// built without modal loops, so the tests pump with this.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+// JUCE installs no X error handler outside a standalone application, and a
+// bare Xvfb lacks the window-manager atoms JUCE asks for when it opens a
+// window (a pop-up menu); Xlib's default handler would end the process.
+int ignoreXError (Display*, XErrorEvent*) { return 0; }
+
+class EditorTestEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        XSetErrorHandler (ignoreXError);
+        // The same face on every machine, so painted pixels compare.
+        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName ("DejaVu Sans");
+    }
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment (new EditorTestEnvironment);
+} // namespace
+
+namespace editortest
+{
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return condition();
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+void pumpFor (int milliseconds)
+{
+    waitUntil ([] { return false; }, milliseconds);
+}
+
+juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition,
+                             juce::ModifierKeys mods)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &component, &component, now, downPosition, now, 1,
+                             position != downPosition);
+}
+
+void pressKnob (juce::Slider& knob)
+{
+    const auto centre = knob.getLocalBounds().toFloat().getCentre();
+    knob.mouseDown (mouseEvent (knob, centre, centre));
+}
+
+void moveKnob (juce::Slider& knob, float upPixels)
+{
+    const auto centre = knob.getLocalBounds().toFloat().getCentre();
+    knob.mouseDrag (mouseEvent (knob, centre.translated (0.0f, -upPixels), centre));
+}
+
+void dragKnob (juce::Slider& knob, float upPixels)
+{
+    pressKnob (knob);
+    moveKnob (knob, upPixels);
+    const auto centre = knob.getLocalBounds().toFloat().getCentre();
+    knob.mouseUp (mouseEvent (knob, centre.translated (0.0f, -upPixels), centre, {}));
+}
+
+void clearUserData() { statetest::clearUserData(); }
+
+juce::File settingsFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("KelbrinAudio/Sorvanel/version_1.1.1/Sorvanel.settings");
+}
+
+bool isAnyMenuOpen()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
+}
+
+void EditorTest::SetUp()
+{
+    clearUserData();
+    processor = std::make_unique<SorvanelAudioProcessor>();
+}
+
+void EditorTest::TearDown()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    closeEditor();
+    waitUntil ([] { return ! isAnyMenuOpen(); }, 2000);
+    processor.reset();
+    clearUserData();
+}
+
+SorvanelAudioProcessorEditor& EditorTest::openEditor()
+{
+    editor.reset (dynamic_cast<SorvanelAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+    if (editor == nullptr)
+        throw std::runtime_error ("the processor made no SorvanelAudioProcessorEditor");
+    return *editor;
+}
+
+void EditorTest::closeEditor() { editor.reset(); }
+} // namespace editortest

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "editor/SorvanelAudioProcessorEditor.h"
+#include "engine/SorvanelAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace editortest
+{
+// Delivers pending messages (timers, posted calls, menu callbacks) until the
+// condition holds or the time runs out; true when it held.
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 3000);
+
+// Delivers what is pending for a while, for checks that something does NOT happen.
+void pumpFor (int milliseconds);
+
+// A mouse event on a component, at a point in its own coordinates.
+juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position,
+                             juce::Point<float> downPosition, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier);
+
+// A drag on a knob by the given pixels (up is positive) as a user makes it:
+// press at its centre, one move, release.
+void dragKnob (juce::Slider& knob, float upPixels);
+void pressKnob (juce::Slider& knob);
+void moveKnob (juce::Slider& knob, float upPixels);
+
+// The settings file and the user data of the temporary home folder.
+void clearUserData();
+juce::File settingsFile();
+
+// Whether a pop-up menu window is open on the desktop.
+bool isAnyMenuOpen();
+
+// A processor as the host makes it, with its editor.
+class EditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    SorvanelAudioProcessorEditor& openEditor();
+    void closeEditor();
+
+    std::unique_ptr<SorvanelAudioProcessor> processor;
+    std::unique_ptr<SorvanelAudioProcessorEditor> editor;
+};
+} // namespace editortest
