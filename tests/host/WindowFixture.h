@@ -29,8 +29,11 @@
 // - What the host sees: value (normalised 0..1), valueText (the plug-in's
 //   text) and gesturesBegun/gesturesEnded, by parameter ID ("voice2_pan") or
 //   display name; editorSize() is the size the host's window has.
+// - What the user sees: screenLook (area) is the screen's picture there, and
+//   looksDifferent compares two; wait on them for a control that lights up.
+//   EditorGeometry.h works out where the editor's controls are.
 // - Lifecycle: closeEditor, openEditor (waits until the plug-in's window is
-//   mapped), reloadWithSavedState (a fresh instance restored from this one's
+//   mapped and drawn), reloadWithSavedState (a fresh instance restored from this one's
 //   saved state, as a host reopens a project), harness() for the rest.
 // - Each case starts with a fresh instance and no editor open; every case
 //   runs in its own X server (one CTest test per case).
@@ -133,6 +136,10 @@ protected:
     }
 
     //==========================================================================
+    juce::Image screenLook (juce::Rectangle<int> screenArea) { return h.screenImage (screenArea); }
+
+    static bool looksDifferent (const juce::Image& a, const juce::Image& b) { return ! WindowHarness::sameImage (a, b); }
+
     float value (const juce::String& idOrName) { return h.normalisedValue (idOrName); }
     juce::String valueText (const juce::String& idOrName) { return h.valueText (idOrName); }
     int gesturesBegun (const juce::String& idOrName) { return h.gesturesBegun (idOrName); }

@@ -112,16 +112,27 @@ bool WindowHarness::openEditor()
 
     window = std::make_unique<HostWindow> (std::move (editor), juce::Point<int> (kWindowLeft, kWindowTop));
 
-    if (! waitUntil ([this] { return pluginWindowMapped(); }))
+    if (! waitUntil ([this] { return isPluginWindowShown(); }))
         return fail ("the plug-in's window was not mapped within " + juce::String (kDefaultTimeoutMs) + " ms");
-    return true;
+    juce::Image ignored;
+    return waitUntilDrawn (ignored);
 }
 
 void WindowHarness::closeEditor()
 {
-    window.reset();
-    // Let both sides finish tearing the view down, as a host's loop would.
-    pump (1);
+    if (window == nullptr)
+        return;
+
+    // JUCE 7's XEmbed host posts calls to itself (after the plug-in's window
+    // was resized) that it does not cancel when it is deleted. Closing from a
+    // posted call of our own lets every earlier one run first.
+    bool closed = false;
+    juce::MessageManager::callAsync ([w = window.release(), &closed]
+    {
+        delete w;
+        closed = true;
+    });
+    waitUntil ([&closed] { return closed; });
 }
 
 juce::Rectangle<int> WindowHarness::editorSize()
@@ -134,10 +145,15 @@ juce::Point<int> WindowHarness::toScreen (juce::Point<float> p)
     return { kWindowLeft + juce::roundToInt (p.x), kWindowTop + juce::roundToInt (p.y) };
 }
 
+juce::Rectangle<int> WindowHarness::toScreen (juce::Rectangle<float> area)
+{
+    return area.getSmallestIntegerContainer() + juce::Point<int> (kWindowLeft, kWindowTop);
+}
+
 // The plug-in draws into its own X window, the innermost one in the host's
 // window at the editor's size (the host's XEmbed socket holds it). It is
 // there to be clicked once X reports it viewable.
-bool WindowHarness::pluginWindowMapped()
+bool WindowHarness::isPluginWindowShown()
 {
     if (window == nullptr || window->nativeWindow() == 0)
         return false;
@@ -264,50 +280,108 @@ juce::MemoryBlock WindowHarness::hostStateFromFullState (const juce::XmlElement&
 }
 
 //==============================================================================
+bool WindowHarness::sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (da.getPixelColour (x, y) != db.getPixelColour (x, y))
+                return false;
+    return true;
+}
+
+void WindowHarness::keepDarkest (juce::Image& picture, const juce::Image& look)
+{
+    juce::Image::BitmapData into (picture, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData from (look, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+        {
+            const auto a = into.getPixelColour (x, y), b = from.getPixelColour (x, y);
+            into.setPixelColour (x, y, juce::Colour (std::min (a.getRed(), b.getRed()), std::min (a.getGreen(), b.getGreen()),
+                                                     std::min (a.getBlue(), b.getBlue())));
+        }
+}
+
+// Drawn: not one flat colour (the bare window), and the same in two looks a
+// few of the plug-in's frames apart.
+bool WindowHarness::waitUntilDrawn (juce::Image& picture)
+{
+    const auto area = window->getScreenBounds();
+    auto flat = [] (const juce::Image& image)
+    {
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        const auto first = data.getPixelColour (0, 0);
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (data.getPixelColour (x, y) != first)
+                    return false;
+        return true;
+    };
+    auto last = screenImage (area);
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kDefaultTimeoutMs;
+    while (juce::Time::getMillisecondCounter() <= deadline)
+    {
+        pump (100);
+        auto now = screenImage (area);
+        if (now.isValid() && sameImage (now, last) && ! flat (now))
+        {
+            picture = now;
+            return true;
+        }
+        last = now;
+    }
+    return fail ("the editor was not drawn, or kept changing, for " + juce::String (kDefaultTimeoutMs) + " ms");
+}
+
 bool WindowHarness::captureEditor (const juce::File& png)
 {
     if (window == nullptr)
         return fail ("no editor open");
 
-    const auto area = window->getScreenBounds();
-    const auto previous = png.getSiblingFile (png.getFileNameWithoutExtension() + ".previous.png");
-    auto same = [] (const juce::File& a, const juce::File& b)
-    {
-        juce::MemoryBlock x, y;
-        return a.loadFileAsData (x) && b.loadFileAsData (y) && x.getSize() > 0 && x == y;
-    };
-
-    if (! captureScreenArea (area, previous))
+    juce::Image picture;
+    if (! waitUntilDrawn (picture))
         return false;
 
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kDefaultTimeoutMs;
-    for (;;)
+    // A repaint of part of the editor can leave antialiased edges and text a
+    // shade apart from a repaint of the whole, so some pixels alternate
+    // between two shades as its timers tick. Keeping each pixel's darkest
+    // shade seen over many ticks gives the same picture every time.
+    picture = picture.createCopy();
+    const auto area = window->getScreenBounds();
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) kLookSpanMs;
+    for (int looks = 0; looks < kMinLooks || juce::Time::getMillisecondCounter() < until; ++looks)
     {
-        // One frame of the plug-in's repaint cycle at the least, between two looks.
-        pump (100);
-        if (! captureScreenArea (area, png))
-            return false;
-        if (same (png, previous))
-            break;
-        if (juce::Time::getMillisecondCounter() > deadline)
-        {
-            previous.deleteFile();
-            return fail ("the editor kept changing for " + juce::String (kDefaultTimeoutMs) + " ms");
-        }
-        png.copyFileTo (previous);
+        pump (20);
+        const auto look = screenImage (area);
+        if (look.isValid() && look.getBounds() == picture.getBounds())
+            keepDarkest (picture, look);
     }
-    previous.deleteFile();
+
+    png.deleteFile();
+    juce::FileOutputStream out (png);
+    juce::PNGImageFormat format;
+    if (! out.openedOk() || ! format.writeImageToStream (picture, out))
+        return fail ("cannot write " + png.getFullPathName());
     return true;
+}
+
+juce::Image WindowHarness::screenImage (juce::Rectangle<int> screenArea)
+{
+    juce::TemporaryFile png (".png");
+    if (! captureScreenArea (screenArea, png.getFile()))
+        return {};
+    return juce::ImageFileFormat::loadFrom (png.getFile());
 }
 
 bool WindowHarness::captureScreenArea (juce::Rectangle<int> area, const juce::File& png)
 {
-    // -strip leaves out ImageMagick's time stamps, so equal pixels make equal files.
     const auto crop = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
                     + juce::String (area.getX()) + "+" + juce::String (area.getY());
     juce::String output;
-    return runTool ({ "import", "-silent", "-window", "root", "-crop", crop, "+repage", "-strip",
-                      png.getFullPathName() },
+    return runTool ({ "import", "-silent", "-window", "root", "-crop", crop, "+repage", png.getFullPathName() },
                     output, error, [] { pump (5); });
 }
 } // namespace sorvanel_host

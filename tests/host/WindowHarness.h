@@ -43,7 +43,7 @@ public:
 
     //==========================================================================
     // Opens the editor in its window and waits until the plug-in's own X
-    // window is mapped inside it at the editor's size.
+    // window is mapped inside it at the editor's size and has been drawn.
     bool openEditor();
     void closeEditor();
     bool isEditorOpen() const noexcept { return window != nullptr; }
@@ -51,9 +51,14 @@ public:
     // The size of the editor as the host holds it, (0, 0) while closed.
     juce::Rectangle<int> editorSize();
 
+    // True once the plug-in's own X window is viewable inside the host's at
+    // the size the host's window has.
+    bool isPluginWindowShown();
+
     // A point in the editor's own coordinates on the screen, rounded to the
-    // nearest pixel.
+    // nearest pixel; likewise a rectangle.
     static juce::Point<int> toScreen (juce::Point<float> editorPoint);
+    static juce::Rectangle<int> toScreen (juce::Rectangle<float> editorArea);
 
     //==========================================================================
     XDoTool& input() noexcept { return xdo; }
@@ -86,9 +91,12 @@ public:
     static juce::MemoryBlock hostStateFromFullState (const juce::XmlElement& fullState);
 
     //==========================================================================
-    // Captures the screen within the editor's bounds into a PNG file once two
-    // captures in a row are identical (the editor has finished drawing).
+    // Writes the editor's picture, as the screen shows it once it has
+    // finished drawing, into a PNG file.
     bool captureEditor (const juce::File& png);
+    // What the screen shows in this area now (an invalid image on failure).
+    juce::Image screenImage (juce::Rectangle<int> screenArea);
+    static bool sameImage (const juce::Image& a, const juce::Image& b);
 
     const juce::String& lastError() const noexcept { return error; }
 
@@ -96,8 +104,12 @@ private:
     class GestureRecorder;
 
     bool fail (const juce::String& message);
+    // How long, and at least how many times, captureEditor looks.
+    static constexpr int kLookSpanMs = 5000, kMinLooks = 40;
+
+    static void keepDarkest (juce::Image& picture, const juce::Image& look);
+    bool waitUntilDrawn (juce::Image& picture);
     bool captureScreenArea (juce::Rectangle<int> area, const juce::File& png);
-    bool pluginWindowMapped();
 
     std::unique_ptr<HostedPlugin> hosted;
     std::unique_ptr<HostAudioThread> audioThread;
