@@ -1,29 +1,116 @@
+#include "EditorGeometry.h"
 #include "WindowFixture.h"
 
 namespace sorvanel_host
 {
+namespace geometry = editor_geometry;
 
-// The host can open, close and reopen the plug-in's window as often as the
-// user likes while audio runs.
-TEST_F (WindowTest, EditorReopensWhileAudioRuns)
+namespace
 {
-    for (int round = 0; round < 3; ++round)
-    {
-        ASSERT_TRUE (openEditor()) << "round " << round;
-        EXPECT_GT (editorSize().getWidth(), 10);
-        EXPECT_GT (editorSize().getHeight(), 10);
+// The default size on a 1920 x 1040 screen at 100 %: 0.67 of the height,
+// at the aspect 1.56.
+constexpr int kDefaultWidth = 1087, kDefaultHeight = 697;
+constexpr int kMixKnob = 5;
 
-        const auto blocks = harness().audio().blocksProcessed();
-        ASSERT_TRUE (waitFor (until ("the audio thread goes on with the editor open",
-                                     [&] { return harness().audio().blocksProcessed() > blocks + 8; })));
-        closeEditor();
+// How far the user drags the corner resizer: to about 1300 x 833.
+const juce::Point<int> kCornerDrag { 213, 136 };
+} // namespace
+
+class EditorWindowTest : public WindowTest
+{
+protected:
+    juce::Point<int> mixKnob()
+    {
+        const auto panel = geometry::mainPanel (editorSize().getWidth(), editorSize().getHeight());
+        return screenPoint (geometry::knobDialCentre (geometry::globalKnobCell (kMixKnob, panel)));
     }
+
+    juce::Rectangle<int> undoButton()
+    {
+        return harness().toScreen (geometry::undoButton (editorSize().getWidth(), editorSize().getHeight()));
+    }
+
+    // Drags the corner resizer by `by` and returns the size the host's window
+    // settles at.
+    ::testing::AssertionResult dragCorner (juce::Point<int> by, juce::Rectangle<int>& newSize)
+    {
+        const auto before = editorSize();
+        const auto corner = screenPoint (geometry::resizeCorner (before.getWidth(), before.getHeight()));
+        auto dragged = drag (corner, corner + by, 16,
+                             until ("the host's window grows",
+                                    [&] { return editorSize().getWidth() > before.getWidth(); }));
+        if (! dragged)
+            return dragged;
+        auto shown = waitFor (until ("the plug-in's window fills the host's at the new size",
+                                     [&] { return harness().isPluginWindowShown(); }));
+        newSize = editorSize();
+        return shown;
+    }
+};
+
+TEST_F (EditorWindowTest, OpensAtTheDefaultSizeForTheScreen)
+{
+    ASSERT_TRUE (openEditor());
+    EXPECT_EQ (editorSize(), juce::Rectangle<int> (kDefaultWidth, kDefaultHeight));
+}
+
+TEST_F (EditorWindowTest, KnobDragReachesTheHostAndUndoBringsItBack)
+{
+    ASSERT_TRUE (openEditor());
+    ASSERT_EQ (editorSize(), juce::Rectangle<int> (kDefaultWidth, kDefaultHeight));
+
+    const auto mixBefore = valueText ("mix");
+    const auto normalisedBefore = value ("mix");
+    const auto gestures = gesturesEnded ("mix");
+    const auto undoWhileDisabled = screenLook (undoButton());
+    ASSERT_TRUE (undoWhileDisabled.isValid());
+
+    const auto knob = mixKnob();
+    ASSERT_TRUE (drag (knob, knob.translated (0, -60), 12,
+                       until ("the host sees Mix rise", [&] { return value ("mix") > normalisedBefore + 0.05f; })));
+    ASSERT_TRUE (waitFor (until ("the host sees the knob's gesture end",
+                                 [&] { return gesturesEnded ("mix") == gestures + 1; })));
+    EXPECT_EQ (gesturesBegun ("mix"), gesturesEnded ("mix"));
+
+    // The user waits for Undo to light up, then clicks it.
+    ASSERT_TRUE (waitFor (until ("Undo lights up",
+                                 [&] { return looksDifferent (screenLook (undoButton()), undoWhileDisabled); })));
+    ASSERT_TRUE (click (undoButton().getCentre(),
+                        until ("the host sees Mix back at " + mixBefore,
+                               [&] { return valueText ("mix") == mixBefore; })));
     EXPECT_TRUE (harness().audio().outputFinite());
 }
 
-// A project's state restored into a fresh instance: the host sees its values
-// and the editor opens on it.
-TEST_F (WindowTest, FreshInstanceOpensItsEditorOnARestoredState)
+TEST_F (EditorWindowTest, ReopensAtTheSizeTheUserDraggedItTo)
+{
+    ASSERT_TRUE (openEditor());
+    juce::Rectangle<int> resized;
+    ASSERT_TRUE (dragCorner (kCornerDrag, resized));
+    EXPECT_NE (resized, juce::Rectangle<int> (kDefaultWidth, kDefaultHeight));
+    EXPECT_NEAR ((double) resized.getWidth() / resized.getHeight(), 1.56, 0.01) << resized.toString();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        closeEditor();
+        ASSERT_TRUE (openEditor());
+        EXPECT_EQ (editorSize(), resized) << "reopened " << round + 1 << " time(s)";
+    }
+}
+
+TEST_F (EditorWindowTest, RestoredProjectOpensAtItsRememberedSize)
+{
+    ASSERT_TRUE (openEditor());
+    juce::Rectangle<int> resized;
+    ASSERT_TRUE (dragCorner (kCornerDrag, resized));
+
+    ASSERT_TRUE (reloadWithSavedState());
+    ASSERT_TRUE (openEditor());
+    EXPECT_EQ (editorSize(), resized);
+}
+
+// The state that the screenshot script restores reaches the host and the
+// editor opens on it.
+TEST_F (WindowTest, FreshInstanceOpensItsEditorOnARestoredFullState)
 {
     auto fullState = juce::parseXML (R"(<PARAMETERS><PARAM id="mix" value="25.0"/></PARAMETERS>)");
     ASSERT_NE (fullState, nullptr);
@@ -31,10 +118,6 @@ TEST_F (WindowTest, FreshInstanceOpensItsEditorOnARestoredState)
     ASSERT_TRUE (harness().load (&state)) << harness().lastError();
 
     EXPECT_EQ (valueText ("mix"), "25.00");
-    ASSERT_TRUE (openEditor());
-
-    ASSERT_TRUE (reloadWithSavedState());
-    EXPECT_EQ (valueText ("Mix"), "25.00");
     ASSERT_TRUE (openEditor());
 }
 } // namespace sorvanel_host

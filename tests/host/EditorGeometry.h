@@ -1,0 +1,72 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <algorithm>
+#include <cmath>
+
+// Where things are in the plug-in's editor, in the editor's own coordinates,
+// worked out from its layout proportions the way the editor lays itself out
+// (single-precision floats, halves rounded away from zero). The window tests
+// aim their pointer with these, so a layout that drifts from its proportions
+// shows as a missed control.
+namespace sorvanel_host::editor_geometry
+{
+inline float roundHalfAway (float x) { return std::round (x); }
+
+// The menu bar: the top tenth of the editor, rounded.
+inline float menuBarHeight (int editorHeight) { return roundHalfAway ((float) editorHeight * 0.1f); }
+
+// The main panel below the menu bar, in the editor.
+inline juce::Rectangle<float> mainPanel (int editorWidth, int editorHeight)
+{
+    const auto bar = menuBarHeight (editorHeight);
+    return { 0.0f, bar, (float) editorWidth, (float) editorHeight - bar };
+}
+
+// Undo: a square at the left of the bar, below a margin of 0.12 of its height.
+inline juce::Rectangle<float> undoButton (int editorWidth, int editorHeight)
+{
+    const auto h = menuBarHeight (editorHeight);
+    const auto margin = std::max (0.12f * h, 6.0f);
+    const auto side = roundHalfAway (std::max (0.9f * h - 2.0f * margin, 18.0f));
+    const auto x = roundHalfAway ((float) (0.01 * editorWidth) + margin);
+    return { x, roundHalfAway ((h - side) * 0.5f), side, side };
+}
+
+// Global knob `index` (0 spread, 1 depth, 2 timing, 3 humanize, 4 main
+// level, 5 mix, 6 output): its cell in the strip at the bottom of the panel.
+inline juce::Rectangle<float> globalKnobCell (int index, juce::Rectangle<float> panel)
+{
+    auto content = panel.reduced (0.03f * panel.getWidth(), 0.035f * panel.getHeight());
+    content.removeFromTop (0.15f * content.getHeight());
+    const auto strip = content.removeFromBottom (0.3f * content.getHeight());
+    auto inner = strip.reduced (0.03f * strip.getWidth(), 0.12f * strip.getHeight());
+    inner.removeFromLeft (0.075f * inner.getWidth());
+
+    const auto cellWidth = inner.getWidth() / 7.0f;
+    for (int i = 0; i < index; ++i)
+        inner.removeFromLeft (cellWidth);
+    const auto cell = index < 6 ? inner.removeFromLeft (cellWidth) : inner;
+    return cell.reduced (0.1f * cellWidth, 0.0f);
+}
+
+// The centre of a knob's dial: the knob is a square m wide, centred across
+// its cell and 0.065 of the cell down, with its value box (0.22 of the cell
+// high) at the bottom of its bounds, below the dial.
+inline juce::Point<float> knobDialCentre (juce::Rectangle<float> cell)
+{
+    const auto m = std::min (0.74f * cell.getHeight(), cell.getWidth());
+    const auto left = roundHalfAway (cell.getX() + cell.getWidth() / 2.0f - m / 2.0f);
+    const auto top = roundHalfAway (cell.getY() + 0.065f * cell.getHeight());
+    const auto height = roundHalfAway (m + 0.2f * cell.getHeight());
+    const auto valueBox = roundHalfAway (0.22f * cell.getHeight());
+    return { left + roundHalfAway (m) / 2.0f, top + (height - valueBox) / 2.0f };
+}
+
+// The corner resizer: the bottom-right corner, 18 pixels square.
+inline juce::Point<float> resizeCorner (int editorWidth, int editorHeight)
+{
+    return { (float) editorWidth - 5.0f, (float) editorHeight - 5.0f };
+}
+} // namespace sorvanel_host::editor_geometry
