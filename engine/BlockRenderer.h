@@ -1,15 +1,19 @@
 #pragma once
 
+#include "engine/EngineState.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
 
-#include "engine/EngineState.h"
+struct RenderWorkspace;
 
 // The engine the audio thread runs: the same formulas as ReferenceRenderer,
-// rendered in short runs with the copies laid out side by side so that the
-// compiler can vectorise them, and with every coefficient that only moves with
-// a ramp computed when its inputs change.
+// rendered in runs with the copies side by side in lanes so that the compiler
+// can vectorise them, and with every coefficient that only moves with a ramp
+// computed when its inputs change. Where a run could read round the whole
+// delay line (sample rates below about 1 kHz) it hands the block to
+// ReferenceRenderer.
 class BlockRenderer
 {
 public:
@@ -20,12 +24,9 @@ public:
     void render (EngineState& engine, juce::AudioBuffer<float>& buffer, int numInputChannels,
                  int numOutputChannels) noexcept;
 
-    // Scratch and caches, defined with the renderer's code.
-    struct Workspace;
-
 private:
     // Allocated here, on the message thread, so a block never allocates.
-    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<RenderWorkspace> workspace;
 
     JUCE_DECLARE_NON_COPYABLE (BlockRenderer)
 };

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engine/BranchFree.h"
 #include "engine/EngineConstants.h"
 
 #include <algorithm>
 #include <cmath>
 
 // Small per-sample building blocks; all single precision except the rate.
+// Those the fast renderer runs in vectorised loops are written branch-free.
 
 inline float wrapPosition (float position, float length) noexcept
 {
@@ -18,8 +20,8 @@ inline float wrapPosition (float position, float length) noexcept
 
 inline float triangleWindow (float position, float length) noexcept
 {
-    const auto u = std::clamp (position / std::max (length, 1.0f), 0.0f, 1.0f);
-    return std::max (0.0f, 1.0f - std::abs (2.0f * u - 1.0f));
+    const auto u = clampedTo (position / atLeast (length, 1.0f), 0.0f, 1.0f);
+    return atLeast (1.0f - std::abs (2.0f * u - 1.0f), 0.0f);
 }
 
 inline float highPassCoefficient (double sampleRate, float cutoff) noexcept
@@ -36,11 +38,40 @@ inline float lowPassCoefficient (double sampleRate, float cutoff) noexcept
     return std::clamp (1.0f - std::exp (-engine::kTwoPi * f / static_cast<float> (sampleRate)), 0.0005f, 0.99f);
 }
 
-inline void advanceLfoPhase (float& phase, float frequency, double sampleRate) noexcept
+// Radians per sample of an LFO at this frequency.
+inline float lfoStep (float frequency, double sampleRate) noexcept
 {
-    phase = phase + frequency * engine::kTwoPi / static_cast<float> (sampleRate);
+    return frequency * engine::kTwoPi / static_cast<float> (sampleRate);
+}
+
+// One step of an LFO phase; it wraps once at most.
+inline float steppedLfoPhase (float phase, float step) noexcept
+{
+    phase = phase + step;
     if (phase >= engine::kTwoPi)
         phase -= engine::kTwoPi;
+    return phase;
+}
+
+inline void advanceLfoPhase (float& phase, float frequency, double sampleRate) noexcept
+{
+    phase = steppedLfoPhase (phase, lfoStep (frequency, sampleRate));
+}
+
+// One-pole high-pass: y = a (previous y + x - previous x).
+inline float highPassStep (float a, float x, float& previousOutput, float& previousInput) noexcept
+{
+    const auto y = a * (previousOutput + x - previousInput);
+    previousOutput = y;
+    previousInput = x;
+    return y;
+}
+
+// One-pole low-pass: the state moves by b of the way towards x.
+inline float lowPassStep (float b, float x, float& state) noexcept
+{
+    state = state + (x - state) * b;
+    return state;
 }
 
 inline float distanceGain (float metres) noexcept

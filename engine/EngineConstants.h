@@ -26,6 +26,11 @@ constexpr float kCopyDistanceDarkening = 0.7f;
 constexpr float kDarkeningDistanceMetres = 25.0f;
 constexpr float kSilentActiveValue = 0.0005f;
 
+// Shifts beyond what the parameters reach (about 1266 cents) can only come from
+// values written past the parameters' ranges; held here, the grain phase moves
+// by less than a grain per sample.
+constexpr float kMaxShiftCents = 4800.0f;
+
 // Longest path a copy can take: the delay cap, the grain offset and one grain.
 constexpr double kTailSeconds = 0.31;
 

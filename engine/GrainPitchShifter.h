@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/BranchFree.h"
 #include "engine/DelayLine.h"
 #include "engine/VoiceDspState.h"
+
+#include <cmath>
 
 // Two crossfaded grain taps that read the shared delay line at a pitch ratio.
 // Built once per block and passed to every voice's read.
@@ -22,5 +25,21 @@ struct GrainPitchShifter
 float grainLengthSamples (double sampleRate) noexcept;
 float grainOffsetSamples (double sampleRate) noexcept;
 
-// Smoothstep from the plain read (below 0.1 cent) to the grains (from 1 cent).
-float grainBlend (float cents) noexcept;
+// Below kBlendStartCents of shift a voice is the plain delayed read; from
+// kFullBlendCents on the grains alone; a smoothstep in between.
+constexpr float kBlendStartCents = 0.1f;
+constexpr float kBlendWidthCents = 0.9f;
+constexpr float kFullBlendCents = kBlendStartCents + kBlendWidthCents;
+static_assert (kFullBlendCents == 1.0f, "the blend reaches 1 exactly where the fast renderer drops the plain read");
+
+inline float grainBlend (float cents) noexcept
+{
+    const auto k = clampedTo ((std::abs (cents) - kBlendStartCents) / kBlendWidthCents, 0.0f, 1.0f);
+    return k * k * (3.0f - 2.0f * k);
+}
+
+// The two taps weighted by their windows, which sum to one but for rounding.
+inline float grainCrossfade (float window1, float tap1, float window2, float tap2) noexcept
+{
+    return (window1 * tap1 + window2 * tap2) / atLeast (window1 + window2, 0.0001f);
+}

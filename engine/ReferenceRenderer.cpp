@@ -2,152 +2,151 @@
 
 #include "engine/DspFunctions.h"
 #include "engine/GrainPitchShifter.h"
+#include "engine/VoiceFormulas.h"
 
 #include <cmath>
 
 namespace
 {
+using namespace engine;
+
 float sanitised (float sample) noexcept { return std::isfinite (sample) ? sample : 0.0f; }
 
-void highPassStep (VoiceDspState& s, float& x, float a) noexcept
+struct StereoSample
 {
-    const auto y = a * (s.highPassPrevOutput + x - s.highPassPrevInput);
-    s.highPassPrevOutput = y;
-    s.highPassPrevInput = x;
-    x = y;
+    float left = 0.0f;
+    float right = 0.0f;
+};
+
+// The global smoothers' values for one sample.
+struct GlobalValues
+{
+    float spread, depth, timing, humanize, mainLevel, mainAudible, mainPan, mainDistance, mainDelay, mainNote,
+        mainPitch, mainHighPass, mainLowPass, mix, outputGain, power;
+};
+
+GlobalValues nextGlobalValues (GlobalSmoothers& g) noexcept
+{
+    GlobalValues v;
+    v.spread = g[gSpread].getNextValue();
+    v.depth = g[gDepth].getNextValue();
+    v.timing = g[gTiming].getNextValue();
+    v.humanize = g[gHumanize].getNextValue();
+    v.mainLevel = g[gMainLevel].getNextValue();
+    v.mainAudible = g[gMainAudible].getNextValue();
+    v.mainPan = g[gMainPan].getNextValue();
+    v.mainDistance = g[gMainDistance].getNextValue();
+    v.mainDelay = g[gMainDelay].getNextValue();
+    v.mainNote = g[gMainNote].getNextValue();
+    v.mainPitch = g[gMainPitch].getNextValue();
+    v.mainHighPass = g[gMainHighPass].getNextValue();
+    v.mainLowPass = g[gMainLowPass].getNextValue();
+    v.mix = g[gMix].getNextValue();
+    v.outputGain = g[gOutputGain].getNextValue();
+    v.power = g[gPower].getNextValue();
+    return v;
 }
 
-void lowPassStep (VoiceDspState& s, float& x, float b) noexcept
+StereoSample renderMainVoice (EngineState& engine, const GrainPitchShifter& shifter, const GlobalValues& g) noexcept
 {
-    const auto y = s.lowPassState + (x - s.lowPassState) * b;
-    s.lowPassState = y;
-    x = y;
+    const auto rate = engine.sampleRate;
+    auto& s = engine.mainState;
+
+    const auto metres = distanceMetres (g.mainDistance, g.depth);
+    const auto delayMs = mainDelayMs (metres, g.mainDelay);
+    auto x = shifter.read (s, msToSamples (static_cast<float> (rate), delayMs), voiceCents (g.mainNote, g.mainPitch));
+    x = highPassStep (highPassCoefficient (rate, g.mainHighPass), x, s.highPassPrevOutput, s.highPassPrevInput);
+    x = lowPassStep (lowPassCoefficient (rate, darkenedCutoff (metres, kMainDistanceDarkening, g.mainLowPass)), x,
+                     s.lowPassState);
+
+    const auto amplitude = mainAmplitude (distanceGain (metres), g.mainLevel, x, g.mainAudible);
+    const auto pan = panGains (mainPan (g.mainPan));
+    return { amplitude * pan.left, amplitude * pan.right };
 }
 
-float darkenedCutoff (float metres, float darkening, float cutoff) noexcept
+// Adds copy k to the wet sum unless it is silent; returns its active value,
+// its share of the normalisation weight.
+float renderCopy (EngineState& engine, const GrainPitchShifter& shifter, const GlobalValues& g, size_t k,
+                  StereoSample& wet) noexcept
 {
-    using namespace engine;
-    const auto closeness = std::clamp (metres / kDarkeningDistanceMetres, 0.0f, 1.0f);
-    return std::clamp ((1.0f - darkening * closeness) * cutoff, kMinLowPassHz, kMaxCutoffHz);
+    auto& c = engine.copySmoothers;
+    const auto active = c[cActive][k].getNextValue();
+    if (active <= kSilentActiveValue)
+        return 0.0f;
+
+    const auto pan = c[cPan][k].getNextValue();
+    const auto distance = c[cDistance][k].getNextValue();
+    const auto delay = c[cDelay][k].getNextValue();
+    const auto note = c[cNote][k].getNextValue();
+    const auto pitch = c[cPitch][k].getNextValue();
+    const auto gainDb = c[cGain][k].getNextValue();
+    const auto highPass = c[cHighPass][k].getNextValue();
+    const auto lowPass = c[cLowPass][k].getNextValue();
+    const auto audible = c[cAudible][k].getNextValue();
+
+    const auto rate = engine.sampleRate;
+    auto& s = engine.copyStates[k];
+    const auto metres = distanceMetres (distance, g.depth);
+
+    const auto frequency = lfoFrequency (static_cast<int> (k), g.humanize);
+    float argument[4];
+    for (size_t q = 0; q < 4; ++q)
+    {
+        advanceLfoPhase (s.lfoPhase[q], kDriftLfos[q].rate * frequency, rate);
+        argument[q] = kDriftLfos[q].offsetMultiple * engine.lfoPhaseOffsets[k] + s.lfoPhase[q];
+    }
+    const auto depths = driftDepths (g.humanize);
+    const auto delayDrift = delayDriftMs (depths, std::sin (argument[0]), std::sin (argument[1]));
+    const auto pitchDrift = pitchDriftCents (depths, std::sin (argument[2]), std::cos (argument[3]));
+
+    const auto delayMs = copyDelayMs (copyBaseDelayMs (g.timing, delay, metres), delayDrift);
+    auto x = shifter.read (s, msToSamples (static_cast<float> (rate), delayMs), voiceCents (note, pitch) + pitchDrift);
+    x = highPassStep (highPassCoefficient (rate, highPass), x, s.highPassPrevOutput, s.highPassPrevInput);
+    x = lowPassStep (lowPassCoefficient (rate, darkenedCutoff (metres, kCopyDistanceDarkening, lowPass)), x, s.lowPassState);
+
+    const auto amplitude =
+        copyAmplitude (distanceGain (metres), juce::Decibels::decibelsToGain (gainDb), x, active, audible);
+    const auto gains = panGains (copyPan (pan, g.spread));
+    wet.left += amplitude * gains.left;
+    wet.right += amplitude * gains.right;
+    return active;
 }
 } // namespace
 
-void ReferenceRenderer::render (EngineState& p, juce::AudioBuffer<float>& buffer, int numIn,
-                                int numOut) noexcept
+void ReferenceRenderer::render (EngineState& engine, juce::AudioBuffer<float>& buffer, int numIn, int numOut) noexcept
 {
-    using namespace engine;
-
     const auto numSamples = buffer.getNumSamples();
-    const auto rate = p.sampleRate;
-    const auto sr = static_cast<float> (rate);
-    const GrainPitchShifter shifter (p.delayLine, grainLengthSamples (rate), grainOffsetSamples (rate));
+    auto& line = engine.delayLine;
+    const GrainPitchShifter shifter (line, grainLengthSamples (engine.sampleRate), grainOffsetSamples (engine.sampleRate));
 
     const auto* inLeft = buffer.getReadPointer (0);
     const auto* inRight = numIn > 1 ? buffer.getReadPointer (1) : inLeft;
     auto* outLeft = buffer.getWritePointer (0);
     auto* outRight = numOut > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    auto& g = p.globalSmoothers;
-    auto& line = p.delayLine;
-
     for (int j = 0; j < numSamples; ++j)
     {
-        const auto spread = g[gSpread].getNextValue();
-        const auto depth = g[gDepth].getNextValue();
-        const auto timing = g[gTiming].getNextValue();
-        const auto humanize = g[gHumanize].getNextValue();
-        const auto mainLevel = g[gMainLevel].getNextValue();
-        const auto mainGate = g[gMainAudible].getNextValue();
-        const auto mainPan = g[gMainPan].getNextValue();
-        const auto mainDistance = g[gMainDistance].getNextValue();
-        const auto mainDelay = g[gMainDelay].getNextValue();
-        const auto mainNote = g[gMainNote].getNextValue();
-        const auto mainPitch = g[gMainPitch].getNextValue();
-        const auto mainHighPass = g[gMainHighPass].getNextValue();
-        const auto mainLowPass = g[gMainLowPass].getNextValue();
-        const auto mix = g[gMix].getNextValue();
-        const auto outputGain = g[gOutputGain].getNextValue();
-        const auto power = g[gPower].getNextValue();
+        const auto g = nextGlobalValues (engine.globalSmoothers);
 
         const auto rawLeft = inLeft[j];
         const auto rawRight = inRight[j];
         const auto inL = sanitised (rawLeft);
         const auto inR = sanitised (rawRight);
 
-        line.buffer[static_cast<size_t> (line.writeIndex)] = (inR + inL) * 0.5f;
+        // Every voice reads after this write, so a delay of 0 reads this sample.
+        line.buffer[static_cast<size_t> (line.writeIndex)] = monoSum (inL, inR);
 
-        // Main voice.
-        float mainL = 0.0f, mainR = 0.0f;
-        {
-            const auto metres = mainDistance * 0.01f * depth;
-            const auto delayMs = std::clamp (metres / kSpeedOfSound * 1000.0f + mainDelay, 0.0f, kMaxDelayMs);
-            auto x = shifter.read (p.mainState, sr * delayMs * 0.001f, mainNote * 100.0f + mainPitch);
-            highPassStep (p.mainState, x, highPassCoefficient (rate, mainHighPass));
-            lowPassStep (p.mainState, x,
-                         lowPassCoefficient (rate, darkenedCutoff (metres, kMainDistanceDarkening, mainLowPass)));
-            const auto amplitude = distanceGain (metres) * (mainLevel * x) * mainGate;
-            const auto pan = panGains (mainPan * 0.01f);
-            mainL = amplitude * pan.left;
-            mainR = amplitude * pan.right;
-        }
+        const auto main = renderMainVoice (engine, shifter, g);
 
-        // Copies.
-        float wetL = 0.0f, wetR = 0.0f, weight = 0.0f;
-        for (int k = 0; k < kNumCopies; ++k)
-        {
-            const auto i = static_cast<size_t> (k);
-            auto& c = p.copySmoothers;
-            const auto active = c[cActive][i].getNextValue();
-            if (active <= kSilentActiveValue)
-                continue;
+        StereoSample wet;
+        float weight = 0.0f;
+        for (size_t k = 0; k < kNumCopies; ++k)
+            weight += renderCopy (engine, shifter, g, k, wet);
 
-            const auto pan = c[cPan][i].getNextValue() * 0.01f;
-            const auto distance = c[cDistance][i].getNextValue();
-            const auto delay = c[cDelay][i].getNextValue();
-            const auto note = c[cNote][i].getNextValue();
-            const auto pitch = c[cPitch][i].getNextValue();
-            const auto gainDb = c[cGain][i].getNextValue();
-            const auto highPass = c[cHighPass][i].getNextValue();
-            const auto lowPass = c[cLowPass][i].getNextValue();
-            const auto audible = c[cAudible][i].getNextValue();
-
-            auto& s = p.copyStates[i];
-            const auto metres = distance * 0.01f * depth;
-
-            const auto o = p.lfoPhaseOffsets[i];
-            const auto f = 0.05f + 0.025f * static_cast<float> (k) + 0.26f * humanize;
-            advanceLfoPhase (s.lfoPhase[0], f, rate);
-            advanceLfoPhase (s.lfoPhase[1], 0.57f * f, rate);
-            advanceLfoPhase (s.lfoPhase[2], 0.83f * f, rate);
-            advanceLfoPhase (s.lfoPhase[3], 0.41f * f, rate);
-
-            const auto small = 1.0f + 5.0f * humanize;
-            const auto large = 2.0f + 8.0f * humanize;
-            const auto delayDrift = small * std::sin (9.3f * o + s.lfoPhase[1]) + large * std::sin (4.7f * o + s.lfoPhase[0]);
-            const auto pitchDrift = small * std::cos (5.2f * o + s.lfoPhase[3]) + large * std::sin (7.1f * o + s.lfoPhase[2]);
-
-            const auto delayMs = std::clamp (timing + kCopyBaseDelayMs + delay + metres / kSpeedOfSound * 1000.0f + delayDrift,
-                                             kMinCopyDelayMs, kMaxDelayMs);
-            auto x = shifter.read (s, sr * delayMs * 0.001f, note * 100.0f + pitch + pitchDrift);
-            highPassStep (s, x, highPassCoefficient (rate, highPass));
-            lowPassStep (s, x, lowPassCoefficient (rate, darkenedCutoff (metres, kCopyDistanceDarkening, lowPass)));
-
-            const auto amplitude = distanceGain (metres) * (juce::Decibels::decibelsToGain (gainDb) * x) * active * audible;
-            const auto gains = panGains (std::clamp (pan * spread, -1.0f, 1.0f));
-            wetL += amplitude * gains.left;
-            wetR += amplitude * gains.right;
-            weight += active;
-        }
-
-        if (weight > 1.0f)
-        {
-            const auto norm = 1.0f / std::sqrt (weight);
-            wetL *= norm;
-            wetR *= norm;
-        }
+        const auto scale = copySumScale (weight);
 
         // Power off is the input itself, bit for bit.
-        if (power == 0.0f)
+        if (g.power == 0.0f)
         {
             outLeft[j] = rawLeft;
             if (outRight != nullptr)
@@ -155,9 +154,9 @@ void ReferenceRenderer::render (EngineState& p, juce::AudioBuffer<float>& buffer
         }
         else
         {
-            outLeft[j] = ((wetL * mix + mainL) * outputGain - inL) * power + inL;
+            outLeft[j] = mixOutput (wet.left * scale, main.left, inL, g.mix, g.outputGain, g.power);
             if (outRight != nullptr)
-                outRight[j] = ((wetR * mix + mainR) * outputGain - inR) * power + inR;
+                outRight[j] = mixOutput (wet.right * scale, main.right, inR, g.mix, g.outputGain, g.power);
         }
 
         line.writeIndex = (line.writeIndex + 1) % line.size;

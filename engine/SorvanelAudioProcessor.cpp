@@ -4,6 +4,7 @@
 
 #include "engine/EngineTargets.h"
 #include "engine/ReferenceRenderer.h"
+#include "engine/VoiceFormulas.h"
 #include "engine/VoiceModelRules.h"
 
 #include "state/FactoryPresets.h"
@@ -26,7 +27,7 @@ SorvanelAudioProcessor::SorvanelAudioProcessor()
       parameterCache (parameters)
 {
     for (int k = 0; k < engine::kNumCopies; ++k)
-        lfoPhaseOffsets[static_cast<size_t> (k)] = 0.13f + 0.18f * static_cast<float> (k);
+        lfoPhaseOffsets[static_cast<size_t> (k)] = lfoPhaseOffset (k);
 
     // Sized now so a block that arrives before any preparation is safe.
     prepareDelayLine();

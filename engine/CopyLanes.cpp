@@ -1,0 +1,236 @@
+#include "engine/CopyLanes.h"
+
+#include "engine/CopyPasses.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using namespace engine;
+
+// One copy's ramp values for one sample.
+struct CopyValues
+{
+    float pan, distance, delay, note, pitch, gain, highPass, lowPass, active, audible;
+};
+
+CopyValues currentValues (const CopySmoothers& c, size_t k) noexcept
+{
+    return { c[cPan][k].getCurrentValue(),      c[cDistance][k].getCurrentValue(), c[cDelay][k].getCurrentValue(),
+             c[cNote][k].getCurrentValue(),     c[cPitch][k].getCurrentValue(),    c[cGain][k].getCurrentValue(),
+             c[cHighPass][k].getCurrentValue(), c[cLowPass][k].getCurrentValue(), c[cActive][k].getCurrentValue(),
+             c[cAudible][k].getCurrentValue() };
+}
+
+// Moves every copy's active ramp along the run (rendered or not) and packs the
+// copies that render into lanes, in copy order. Steady stays true only while
+// no ramp of a rendered copy moves. Returns the number of lanes.
+int pickLanes (RenderWorkspace& work, CopySmoothers& smoothers, int numSamples, bool& steady) noexcept
+{
+    int liveLanes = 0;
+    for (size_t k = 0; k < kNumCopies; ++k)
+    {
+        bool ramping = false;
+        for (size_t q = 0; q < kNumCopySmoothers; ++q)
+            ramping = ramping || smoothers[q][k].isSmoothing();
+        work.pitchRamping[k] = smoothers[cNote][k].isSmoothing() || smoothers[cPitch][k].isSmoothing();
+
+        auto& active = smoothers[cActive][k];
+        auto* values = work.copyActive[k];
+        bool renders = false;
+        work.activeRamping[k] = active.isSmoothing();
+        if (work.activeRamping[k])
+        {
+            for (int j = 0; j < numSamples; ++j)
+            {
+                values[j] = active.getNextValue();
+                renders = renders || values[j] > kSilentActiveValue;
+            }
+        }
+        else
+        {
+            // Stored for the whole run only where a lane reads it per sample.
+            values[0] = active.getTargetValue();
+            renders = values[0] > kSilentActiveValue;
+        }
+
+        if (! renders)
+            continue;
+
+        work.lanes.copy[liveLanes++] = static_cast<int> (k);
+        steady = steady && ! ramping;
+    }
+    return liveLanes;
+}
+
+// Writes sample r of a lane's rows: the copy's values that do not depend on
+// its drift.
+void fillRow (RenderWorkspace& work, int lane, int r, int copy, const CopyValues& v, double rate) noexcept
+{
+    auto& rows = work.rows;
+    auto& cache = work.copyCaches[static_cast<size_t> (copy)];
+    const auto l = static_cast<size_t> (lane);
+    const auto i = static_cast<size_t> (r);
+    const auto metres = distanceMetres (v.distance, work.globalAt (gDepth, r));
+
+    rows.active[l][i] = v.active;
+    rows.audible[l][i] = v.audible;
+    rows.delayBase[l][i] = copyBaseDelayMs (work.globalAt (gTiming, r), v.delay, metres);
+    rows.centsBase[l][i] = voiceCents (v.note, v.pitch);
+    rows.highPassA[l][i] = cache.highPass.get (v.highPass, [rate] (float f) { return highPassCoefficient (rate, f); });
+    rows.lowPassB[l][i] = cache.lowPass.get (rate, metres, v.lowPass, kCopyDistanceDarkening);
+    rows.distanceGain[l][i] = cache.distance.get (metres, [] (float m) { return distanceGain (m); });
+    rows.levelGain[l][i] = cache.level.get (v.gain, [] (float g) { return juce::Decibels::decibelsToGain (g); });
+
+    const auto gains = cache.pan.get (copyPan (v.pan, work.globalAt (gSpread, r)));
+    rows.panLeft[l][i] = gains.left;
+    rows.panRight[l][i] = gains.right;
+
+    const auto humanize = work.globalAt (gHumanize, r);
+    if (! (humanize == cache.lfoHumanize))
+    {
+        cache.lfoHumanize = humanize;
+        const auto frequency = lfoFrequency (copy, humanize);
+        for (size_t q = 0; q < 4; ++q)
+            cache.lfoSteps[q] = lfoStep (kDriftLfos[q].rate * frequency, rate);
+    }
+    for (size_t q = 0; q < 4; ++q)
+        rows.lfoStep[l][q][i] = cache.lfoSteps[q];
+}
+
+// A steady run needs sample 0 only. Otherwise the copy's other ramps move only
+// on the samples it renders, as in the reference.
+void fillRows (RenderWorkspace& work, CopySmoothers& smoothers, int lane, int numSamples, bool steady,
+               double rate) noexcept
+{
+    const auto l = static_cast<size_t> (lane);
+    const auto copy = work.lanes.copy[l];
+    const auto k = static_cast<size_t> (copy);
+
+    if (steady)
+    {
+        fillRow (work, lane, 0, copy, currentValues (smoothers, k), rate);
+        work.rows.running[l][0] = 1.0f;
+        work.lanes.exactRatio[l] = false;
+        return;
+    }
+
+    auto values = currentValues (smoothers, k);
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto i = static_cast<size_t> (j);
+        values.active = work.copyActive[k][work.activeRamping[k] ? i : 0];
+        const auto renders = values.active > kSilentActiveValue;
+        if (renders)
+        {
+            values.pan = smoothers[cPan][k].getNextValue();
+            values.distance = smoothers[cDistance][k].getNextValue();
+            values.delay = smoothers[cDelay][k].getNextValue();
+            values.note = smoothers[cNote][k].getNextValue();
+            values.pitch = smoothers[cPitch][k].getNextValue();
+            values.gain = smoothers[cGain][k].getNextValue();
+            values.highPass = smoothers[cHighPass][k].getNextValue();
+            values.lowPass = smoothers[cLowPass][k].getNextValue();
+            values.audible = smoothers[cAudible][k].getNextValue();
+        }
+        fillRow (work, lane, j, copy, values, rate);
+        work.rows.running[l][i] = renders ? 1.0f : 0.0f;
+    }
+    // A gliding interval moves too far within a run to continue from an anchor.
+    work.lanes.exactRatio[l] = work.pitchRamping[k];
+}
+
+// Copies the lane's copy's state into the lane, with the anchors its sines are
+// continued from.
+void gatherState (RenderWorkspace& work, EngineState& engine, int lane) noexcept
+{
+    auto& lanes = work.lanes;
+    const auto l = static_cast<size_t> (lane);
+    const auto k = static_cast<size_t> (lanes.copy[l]);
+    auto& state = engine.copyStates[k];
+
+    if (! state.grainStarted)
+    {
+        state.grainPhase = 0.0f;
+        state.grainStarted = true;
+    }
+    for (size_t q = 0; q < 4; ++q)
+        lanes.argOffset[q][l] = kDriftLfos[q].offsetMultiple * engine.lfoPhaseOffsets[k];
+
+    // Anchored where the run grid starts a period, whatever the host's blocks:
+    // a copy that rendered nothing since then still stands there.
+    auto& anchor = work.copyAnchors[k];
+    if (anchor.period != work.period)
+    {
+        anchor.period = work.period;
+        for (size_t q = 0; q < 4; ++q)
+        {
+            const auto arg = lanes.argOffset[q][l] + state.lfoPhase[q];
+            anchor.arg[q] = arg;
+            anchor.sine[q] = std::sin (arg);
+            anchor.cosine[q] = std::cos (arg);
+        }
+    }
+    for (size_t q = 0; q < 4; ++q)
+    {
+        lanes.lfoPhase[q][l] = state.lfoPhase[q];
+        lanes.anchorArg[q][l] = anchor.arg[q];
+        lanes.anchorSin[q][l] = anchor.sine[q];
+        lanes.anchorCos[q][l] = anchor.cosine[q];
+    }
+    lanes.grainPhase[l] = state.grainPhase;
+    lanes.lowPass[l] = state.lowPassState;
+    lanes.highPassOut[l] = state.highPassPrevOutput;
+    lanes.highPassIn[l] = state.highPassPrevInput;
+
+    const DriftDepths depths { work.driftSmall[0], work.driftLarge[0] };
+    const auto pitchDrift = pitchDriftCents (depths, lanes.anchorSin[2][l], lanes.anchorCos[3][l]);
+    const auto exponent = shiftOctaves (work.rows.centsBase[l][0] + pitchDrift);
+    lanes.anchorExponent[l] = exponent;
+    lanes.anchorRatio[l] = std::exp2 (static_cast<double> (exponent));
+}
+
+void scatterState (const RenderWorkspace& work, EngineState& engine, int liveLanes) noexcept
+{
+    const auto& lanes = work.lanes;
+    for (size_t l = 0; l < static_cast<size_t> (liveLanes); ++l)
+    {
+        auto& state = engine.copyStates[static_cast<size_t> (lanes.copy[l])];
+        for (size_t q = 0; q < 4; ++q)
+            state.lfoPhase[q] = lanes.lfoPhase[q][l];
+        state.grainPhase = lanes.grainPhase[l];
+        state.lowPassState = lanes.lowPass[l];
+        state.highPassPrevOutput = lanes.highPassOut[l];
+        state.highPassPrevInput = lanes.highPassIn[l];
+    }
+}
+} // namespace
+
+void renderCopies (RenderWorkspace& work, EngineState& engine, int numSamples, GrainShape grain) noexcept
+{
+    bool steady = ! (work.globalRamping[gSpread] || work.globalRamping[gDepth] || work.globalRamping[gTiming]
+                     || work.globalRamping[gHumanize]);
+    const auto liveLanes = pickLanes (work, engine.copySmoothers, numSamples, steady);
+
+    work.weightSteady = steady;
+    if (liveLanes == 0)
+    {
+        std::fill (work.wetLeft, work.wetLeft + numSamples, 0.0f);
+        std::fill (work.wetRight, work.wetRight + numSamples, 0.0f);
+        std::fill (work.weight, work.weight + numSamples, 0.0f);
+        work.weightSteady = true;
+        return;
+    }
+
+    for (int l = 0; l < liveLanes; ++l)
+    {
+        fillRows (work, engine.copySmoothers, l, numSamples, steady, engine.sampleRate);
+        gatherState (work, engine, l);
+    }
+
+    renderCopyPasses (work, engine.delayLine, numSamples, liveLanes, steady, grain,
+                      static_cast<float> (engine.sampleRate));
+
+    scatterState (work, engine, liveLanes);
+}

@@ -1,0 +1,325 @@
+#include "engine/CopyPasses.h"
+
+#include "engine/GrainReads.h"
+#include "engine/LfoPhaseRun.h"
+#include "engine/VectorClones.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The passes run over the whole run. The recurrences (grain phases, filters,
+// and LFO phases while ramps move) step all lanes together, sample by sample,
+// so that their chains overlap; everything between them runs lane by lane along
+// the run, where the compiler vectorises across samples.
+namespace
+{
+using namespace engine;
+
+constexpr float kPi = 3.1415927f;
+// 2 pi in single precision is this much above the true value.
+constexpr float kTwoPiExcess = 1.7484555e-7f;
+constexpr double kLn2 = 0.69314718055994530942;
+
+template <bool Steady>
+SORVANEL_VECTOR_CLONES void renderLfoPhases (RenderWorkspace& work, int numSamples, int liveLanes) noexcept
+{
+    const auto& rows = work.rows;
+    auto& lanes = work.lanes;
+    auto& out = work.values;
+
+    if constexpr (Steady)
+    {
+        // Each phase on its own, mostly in closed form.
+        for (int l = 0; l < liveLanes; ++l)
+            for (int q = 0; q < 4; ++q)
+                stepLfoPhaseRun (lanes.lfoPhase[q][l], rows.lfoStep[l][q][0], out.phase[l][q], numSamples);
+        return;
+    }
+
+    for (int j = 0; j < numSamples; ++j)
+        for (int l = 0; l < liveLanes; ++l)
+        {
+            const auto on = rows.running[l][j] != 0.0f;
+            for (int q = 0; q < 4; ++q)
+            {
+                const auto phase = steppedLfoPhase (lanes.lfoPhase[q][l], rows.lfoStep[l][q][j]);
+                out.phase[l][q][j] = phase;
+                if (on)
+                    lanes.lfoPhase[q][l] = phase;
+            }
+        }
+}
+
+// sin (anchor + d) and cos (anchor + d) from the anchor's sine and cosine: d is
+// a few hundredths of a radian at most.
+inline float sinOfSmall (float d) noexcept
+{
+    const auto d2 = d * d;
+    return d * (1.0f + d2 * (-1.0f / 6.0f + d2 * (1.0f / 120.0f)));
+}
+
+inline float cosOfSmall (float d) noexcept
+{
+    const auto d2 = d * d;
+    return 1.0f + d2 * (-0.5f + d2 * (1.0f / 24.0f));
+}
+
+// How far a sine's argument moved from its anchor. Without a wrap of the LFO
+// phase since the anchor, every step from it is a small positive one; with
+// one, the distance is taken round the circle.
+template <bool WrapFree>
+inline float sinceAnchor (float arg, float anchor) noexcept
+{
+    const auto d = arg - anchor;
+    if constexpr (WrapFree)
+        return d;
+    else
+        return whereNegative (d + kPi, (d + kTwoPi) - kTwoPiExcess, d);
+}
+
+// Drift, delay and pitch ratio of one lane along the run.
+template <bool Steady, bool WrapFree>
+SORVANEL_VECTOR_CLONES void renderDrift (RenderWorkspace& work, int lane, int numSamples, float sampleRate) noexcept
+{
+    const auto& rows = work.rows;
+    const auto& lanes = work.lanes;
+    auto& out = work.values;
+    const auto l = static_cast<size_t> (lane);
+
+    const float* phase[4] = { out.phase[l][0], out.phase[l][1], out.phase[l][2], out.phase[l][3] };
+    float offset[4], anchorArg[4], anchorSin[4], anchorCos[4];
+    for (size_t q = 0; q < 4; ++q)
+    {
+        offset[q] = lanes.argOffset[q][l];
+        anchorArg[q] = lanes.anchorArg[q][l];
+        anchorSin[q] = lanes.anchorSin[q][l];
+        anchorCos[q] = lanes.anchorCos[q][l];
+    }
+    const auto* delayBase = rows.delayBase[l];
+    const auto* centsBase = rows.centsBase[l];
+    auto* delaySamples = out.delaySamples[l];
+    auto* cents = out.cents[l];
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto r = Steady ? 0 : j;
+        float d[4];
+        for (int q = 0; q < 4; ++q)
+            d[q] = sinceAnchor<WrapFree> (offset[q] + phase[q][j], anchorArg[q]);
+        const auto sin0 = anchorSin[0] * cosOfSmall (d[0]) + anchorCos[0] * sinOfSmall (d[0]);
+        const auto sin1 = anchorSin[1] * cosOfSmall (d[1]) + anchorCos[1] * sinOfSmall (d[1]);
+        const auto sin2 = anchorSin[2] * cosOfSmall (d[2]) + anchorCos[2] * sinOfSmall (d[2]);
+        const auto cos3 = anchorCos[3] * cosOfSmall (d[3]) - anchorSin[3] * sinOfSmall (d[3]);
+
+        const DriftDepths depths { work.driftSmall[j], work.driftLarge[j] };
+        const auto delayMs = copyDelayMs (delayBase[r], delayDriftMs (depths, sin0, sin1));
+        delaySamples[j] = msToSamples (sampleRate, delayMs);
+        cents[j] = centsBase[r] + pitchDriftCents (depths, sin2, cos3);
+    }
+
+    // 2^(cents / 1200) continued from the anchor in double precision, so that
+    // it rounds as the library's power does.
+    auto* ratio = out.ratio[l];
+    const auto anchorExponent = static_cast<double> (lanes.anchorExponent[l]);
+    const auto anchorRatio = lanes.anchorRatio[l];
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto t = (static_cast<double> (shiftOctaves (cents[j])) - anchorExponent) * kLn2;
+        const auto e = 1.0 + t * (1.0 + t * (0.5 + t * (1.0 / 6.0 + t * (1.0 / 24.0))));
+        ratio[j] = static_cast<float> (anchorRatio * e);
+    }
+
+    if (! Steady && lanes.exactRatio[l])
+        for (int j = 0; j < numSamples; ++j)
+            ratio[j] = static_cast<float> (std::exp2 (static_cast<double> (shiftOctaves (cents[j]))));
+}
+
+template <bool Steady, int FixedLanes>
+SORVANEL_VECTOR_CLONES void renderGrainPhases (RenderWorkspace& work, int numSamples, int lanesLive,
+                                               GrainShape grain) noexcept
+{
+    // A count known when compiling lets the per-lane loops unroll.
+    const auto liveLanes = FixedLanes > 0 ? FixedLanes : lanesLive;
+    const auto& rows = work.rows;
+    auto& lanes = work.lanes;
+    auto& out = work.values;
+
+    if (Steady && liveLanes > kLanes / 2)
+    {
+        // All lanes side by side; the phase moves by less than a grain, so one
+        // wrap is wrapPosition's whole work. Worth it only with most lanes live.
+        float phase[kLanes], step[kLanes];
+        for (int l = 0; l < kLanes; ++l)
+            phase[l] = l < liveLanes ? lanes.grainPhase[l] : 0.0f;
+        for (int j = 0; j < numSamples; ++j)
+        {
+            for (int l = 0; l < kLanes; ++l)
+                step[l] = l < liveLanes ? 1.0f - out.ratio[l][j] : 0.0f;
+            for (int l = 0; l < kLanes; ++l)
+                phase[l] = wrapOnce (step[l] + phase[l], grain.length);
+            for (int l = 0; l < liveLanes; ++l)
+                out.grainFirst[l][j] = phase[l];
+        }
+        for (int l = 0; l < liveLanes; ++l)
+            lanes.grainPhase[l] = phase[l];
+        return;
+    }
+
+    for (int j = 0; j < numSamples; ++j)
+        for (int l = 0; l < liveLanes; ++l)
+        {
+            const auto first = wrapPosition ((1.0f - out.ratio[l][j]) + lanes.grainPhase[l], grain.length);
+            out.grainFirst[l][j] = first;
+            if (Steady || rows.running[l][j] != 0.0f)
+                lanes.grainPhase[l] = first;
+        }
+}
+
+// Level and pan, then the sum over the lanes, which is copy order.
+template <bool Steady>
+inline void sumWet (RenderWorkspace& work, int numSamples, int liveLanes) noexcept
+{
+    const auto& rows = work.rows;
+    std::fill (work.wetLeft, work.wetLeft + numSamples, 0.0f);
+    std::fill (work.wetRight, work.wetRight + numSamples, 0.0f);
+    std::fill (work.weight, work.weight + numSamples, 0.0f);
+    for (int l = 0; l < liveLanes; ++l)
+    {
+        const auto* y = work.values.shifted[l];
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto r = Steady ? 0 : j;
+            // Zero, or one while the copy renders: the products are then exact.
+            const auto on = Steady ? 1.0f : rows.running[l][r];
+            const auto amplitude =
+                copyAmplitude (rows.distanceGain[l][r], rows.levelGain[l][r], y[j], rows.active[l][r], rows.audible[l][r]);
+            work.wetLeft[j] += amplitude * rows.panLeft[l][r] * on;
+            work.wetRight[j] += amplitude * rows.panRight[l][r] * on;
+            work.weight[j] += rows.active[l][r] * on;
+        }
+    }
+}
+
+// The high-pass then the low-pass, in place of the shifted sample, then the
+// wet sum; a copy that stands still keeps its filters and adds nothing. (The
+// sum is part of this pass: as a pass of its own, GCC 12 packed the filters'
+// lanes worse.)
+template <bool Steady>
+SORVANEL_VECTOR_CLONES void renderFiltersAndSum (RenderWorkspace& work, int numSamples, int liveLanes) noexcept
+{
+    const auto& rows = work.rows;
+    auto& lanes = work.lanes;
+    auto& out = work.values;
+
+    float highPassOut[kLanes], highPassIn[kLanes], lowPass[kLanes];
+    for (int l = 0; l < liveLanes; ++l)
+    {
+        highPassOut[l] = lanes.highPassOut[l];
+        highPassIn[l] = lanes.highPassIn[l];
+        lowPass[l] = lanes.lowPass[l];
+    }
+
+    if (Steady && liveLanes > kLanes / 2)
+    {
+        // All lanes side by side, lanes past the live ones idle.
+        float a[kLanes], b[kLanes], x[kLanes];
+        for (int l = 0; l < kLanes; ++l)
+        {
+            const auto live = l < liveLanes;
+            a[l] = live ? rows.highPassA[l][0] : 0.0f;
+            b[l] = live ? rows.lowPassB[l][0] : 0.0f;
+            if (! live)
+                highPassOut[l] = highPassIn[l] = lowPass[l] = 0.0f;
+        }
+        for (int j = 0; j < numSamples; ++j)
+        {
+            for (int l = 0; l < kLanes; ++l)
+                x[l] = l < liveLanes ? out.shifted[l][j] : 0.0f;
+            // highPassStep and lowPassStep written out: through their
+            // references the vectoriser no longer packs the lanes.
+            for (int l = 0; l < kLanes; ++l)
+            {
+                const auto highPassed = a[l] * (highPassOut[l] + x[l] - highPassIn[l]);
+                highPassOut[l] = highPassed;
+                highPassIn[l] = x[l];
+                lowPass[l] = lowPass[l] + (highPassed - lowPass[l]) * b[l];
+            }
+            for (int l = 0; l < liveLanes; ++l)
+                out.shifted[l][j] = lowPass[l];
+        }
+    }
+    else
+    {
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto r = Steady ? 0 : j;
+            for (int l = 0; l < liveLanes; ++l)
+            {
+                if (! Steady && rows.running[l][r] == 0.0f)
+                    continue;
+
+                const auto highPassed = highPassStep (rows.highPassA[l][r], out.shifted[l][j], highPassOut[l], highPassIn[l]);
+                out.shifted[l][j] = lowPassStep (rows.lowPassB[l][r], highPassed, lowPass[l]);
+            }
+        }
+    }
+
+    for (int l = 0; l < liveLanes; ++l)
+    {
+        lanes.highPassOut[l] = highPassOut[l];
+        lanes.highPassIn[l] = highPassIn[l];
+        lanes.lowPass[l] = lowPass[l];
+    }
+    sumWet<Steady> (work, numSamples, liveLanes);
+}
+
+// Whether no LFO phase of the lane wrapped since its anchor: the phases only
+// grow between wraps, so the run's last step decides.
+bool wrapFreeSinceAnchor (const RenderWorkspace& work, int lane, int numSamples) noexcept
+{
+    const auto l = static_cast<size_t> (lane);
+    const auto& lanes = work.lanes;
+    auto wrapFree = true;
+    for (size_t q = 0; q < 4; ++q)
+        wrapFree = wrapFree
+                   && (lanes.argOffset[q][l] + work.values.phase[l][q][numSamples - 1]) - lanes.anchorArg[q][l] >= 0.0f;
+    return wrapFree;
+}
+
+template <bool Steady>
+void renderPasses (RenderWorkspace& work, const DelayLine& line, int numSamples, int liveLanes, GrainShape grain,
+                   float sampleRate) noexcept
+{
+    renderLfoPhases<Steady> (work, numSamples, liveLanes);
+
+    for (int l = 0; l < liveLanes; ++l)
+    {
+        if (wrapFreeSinceAnchor (work, l, numSamples))
+            renderDrift<Steady, true> (work, l, numSamples, sampleRate);
+        else
+            renderDrift<Steady, false> (work, l, numSamples, sampleRate);
+    }
+
+    if (Steady && liveLanes == kLanes)
+        renderGrainPhases<Steady, kLanes> (work, numSamples, liveLanes, grain);
+    else
+        renderGrainPhases<Steady, 0> (work, numSamples, liveLanes, grain);
+
+    auto& v = work.values;
+    for (size_t l = 0; l < static_cast<size_t> (liveLanes); ++l)
+        renderGrainReads (work.reads, work.writePosition,
+                          { v.delaySamples[l], v.grainFirst[l], v.grainSecond[l], v.cents[l], v.shifted[l] }, line,
+                          numSamples, grain);
+
+    renderFiltersAndSum<Steady> (work, numSamples, liveLanes);
+}
+} // namespace
+
+void renderCopyPasses (RenderWorkspace& work, const DelayLine& line, int numSamples, int liveLanes, bool steady,
+                       GrainShape grain, float sampleRate) noexcept
+{
+    if (steady)
+        renderPasses<true> (work, line, numSamples, liveLanes, grain, sampleRate);
+    else
+        renderPasses<false> (work, line, numSamples, liveLanes, grain, sampleRate);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "engine/EngineState.h"
+#include "engine/RenderWorkspace.h"
+
+// Renders the main voice along a run into the workspace's mainLeft and
+// mainRight, from the run's globals, and advances its state. The input of the
+// run must already be in the delay line.
+void renderMainVoice (RenderWorkspace& work, EngineState& engine, int numSamples, GrainShape grain) noexcept;

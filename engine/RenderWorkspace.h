@@ -1,0 +1,237 @@
+#pragma once
+
+#include "engine/DspFunctions.h"
+#include "engine/EngineConstants.h"
+#include "engine/VoiceFormulas.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+// The fast renderer's scratch and caches. It renders a block in runs of up to
+// kRunLength samples. The copies that render in a run are packed into lanes,
+// in copy order, lane l holding copy lanes.copy[l]; the arrays below are
+// indexed [lane][sample] or [quantity][lane]. Allocated once, off the audio
+// thread.
+constexpr int kRunLength = 256;
+constexpr int kLanes = engine::kNumCopies;
+
+// The grain length G and the taps' extra delay O, in samples.
+struct GrainShape
+{
+    float length;
+    float offset;
+};
+
+struct RenderWorkspace
+{
+    //==========================================================================
+    // Coefficients recomputed only when their inputs move; the NaN start
+    // forces the first computation.
+    static constexpr float kUnset = std::numeric_limits<float>::quiet_NaN();
+
+    struct Cached
+    {
+        float input = kUnset;
+        float value = 0.0f;
+
+        template <typename Compute>
+        float get (float x, Compute&& compute) noexcept
+        {
+            if (! (x == input))
+            {
+                input = x;
+                value = compute (x);
+            }
+            return value;
+        }
+    };
+
+    struct CachedLowPass
+    {
+        float metres = kUnset;
+        float cutoff = kUnset;
+        float value = 0.0f;
+
+        float get (double rate, float m, float c, float darkening) noexcept
+        {
+            if (! (m == metres && c == cutoff))
+            {
+                metres = m;
+                cutoff = c;
+                value = lowPassCoefficient (rate, darkenedCutoff (m, darkening, c));
+            }
+            return value;
+        }
+    };
+
+    struct CachedPan
+    {
+        float input = kUnset;
+        PanGains value { 0.0f, 0.0f };
+
+        PanGains get (float pan) noexcept
+        {
+            if (! (pan == input))
+            {
+                input = pan;
+                value = panGains (pan);
+            }
+            return value;
+        }
+    };
+
+    struct CopyCache
+    {
+        Cached highPass, distance, level;
+        CachedLowPass lowPass;
+        CachedPan pan;
+        float lfoHumanize = kUnset;
+        float lfoSteps[4] {};
+    };
+
+    struct MainCache
+    {
+        Cached highPass, distance;
+        CachedLowPass lowPass;
+        CachedPan pan;
+        float cents = kUnset;
+        float ratio = 1.0f;
+        float blend = 0.0f;
+    };
+
+    //==========================================================================
+    // Per-sample inputs of the lanes, [lane][sample]; only sample 0 is used
+    // while nothing ramps.
+    struct LaneRows
+    {
+        float active[kLanes][kRunLength];
+        float audible[kLanes][kRunLength];
+        float running[kLanes][kRunLength]; // 1 or 0
+        float delayBase[kLanes][kRunLength];
+        float centsBase[kLanes][kRunLength];
+        float highPassA[kLanes][kRunLength];
+        float lowPassB[kLanes][kRunLength];
+        float distanceGain[kLanes][kRunLength];
+        float levelGain[kLanes][kRunLength];
+        float panLeft[kLanes][kRunLength];
+        float panRight[kLanes][kRunLength];
+        float lfoStep[kLanes][4][kRunLength];
+    };
+
+    // The lanes' copies' state, side by side, for the length of a run.
+    struct LaneState
+    {
+        int copy[kLanes];
+        float lfoPhase[4][kLanes];
+        float grainPhase[kLanes];
+        float lowPass[kLanes];
+        float highPassOut[kLanes];
+        float highPassIn[kLanes];
+
+        // kDriftLfos[q].offsetMultiple times the copy's phase offset.
+        float argOffset[4][kLanes];
+
+        // Sines are continued from an exact value at the start of the run.
+        float anchorArg[4][kLanes];
+        float anchorSin[4][kLanes];
+        float anchorCos[4][kLanes];
+        float anchorExponent[kLanes];
+        double anchorRatio[kLanes];
+        bool exactRatio[kLanes];
+    };
+
+    // What the passes over the lanes hand on, [lane][sample].
+    struct LaneValues
+    {
+        float phase[kLanes][4][kRunLength];
+        float delaySamples[kLanes][kRunLength];
+        float cents[kLanes][kRunLength];
+        float ratio[kLanes][kRunLength];
+        float grainFirst[kLanes][kRunLength];
+        float grainSecond[kLanes][kRunLength];
+        float shifted[kLanes][kRunLength];
+    };
+
+    // One voice's three reads along a run (plain, first tap, second tap),
+    // [tap][sample].
+    struct TapReads
+    {
+        int index[3][kRunLength];
+        float fraction[3][kRunLength];
+        std::int32_t plainMask[kRunLength]; // all ones where the plain read counts
+        float a[3][kRunLength];
+        float b[3][kRunLength];
+    };
+
+    // The main voice's run while it is shifted and its ramps stand.
+    struct MainRun
+    {
+        float delaySamples[kRunLength];
+        float first[kRunLength];
+        float second[kRunLength];
+        float cents[kRunLength];
+        float shifted[kRunLength];
+    };
+
+    // Runs end where the write index is a multiple of the run length, so the
+    // sines are anchored at the same samples however the host splits blocks.
+    struct Anchor
+    {
+        std::uint64_t period = std::numeric_limits<std::uint64_t>::max();
+        float arg[4] {};
+        float sine[4] {};
+        float cosine[4] {};
+    };
+
+    //==========================================================================
+    // The run's globals, [smoother][sample]; a value that does not ramp is
+    // stored at sample 0 only.
+    float global[engine::kNumGlobalSmoothers][kRunLength];
+    bool globalRamping[engine::kNumGlobalSmoothers];
+    float driftSmall[kRunLength];
+    float driftLarge[kRunLength];
+    float writePosition[kRunLength]; // the write index of each sample, as a float
+
+    float rawLeft[kRunLength];
+    float rawRight[kRunLength];
+    float inLeft[kRunLength]; // non-finite samples as silence
+    float inRight[kRunLength];
+    float mainLeft[kRunLength];
+    float mainRight[kRunLength];
+    float wetLeft[kRunLength];
+    float wetRight[kRunLength];
+    float weight[kRunLength];
+    bool weightSteady = false; // the same weight on every sample of the run
+
+    // Indexed by copy.
+    float copyActive[engine::kNumCopies][kRunLength];
+    bool pitchRamping[engine::kNumCopies];
+    bool activeRamping[engine::kNumCopies];
+
+    LaneRows rows;
+    LaneState lanes;
+    LaneValues values;
+    TapReads reads;
+    MainRun mainRun;
+
+    std::array<CopyCache, engine::kNumCopies> copyCaches;
+    std::array<Anchor, engine::kNumCopies> copyAnchors {};
+    std::uint64_t period = 0;
+    MainCache mainCache;
+    double cachedRate = 0.0;
+
+    // A global value at sample j of the run.
+    float globalAt (int smoother, int j) const noexcept
+    {
+        const auto i = static_cast<size_t> (smoother);
+        return global[i][globalRamping[i] ? j : 0];
+    }
+
+    void forgetCaches (double rate) noexcept
+    {
+        copyCaches = {};
+        mainCache = {};
+        cachedRate = rate;
+    }
+};
