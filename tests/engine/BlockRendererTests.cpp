@@ -251,21 +251,44 @@ TEST (BlockRendererPaths, PreparingAtANewRateForgetsTheOldCoefficients)
     }
 }
 
-TEST (BlockRendererPaths, LowRatesMatchReference)
+TEST (BlockRendererPaths, GrainLengthFloorMatchesReference)
 {
-    // 8 kHz: the grain length is held at its 256-sample floor. 400 Hz: the
-    // reads reach round the whole delay line, which the renderer hands to the
-    // straightforward engine.
-    for (const auto rate : { 8000.0, 400.0 })
-    {
-        SCOPED_TRACE (rate);
-        auto row = eightCopiesRow();
-        row.sampleRate = rate;
-        row.blockSize = 97;
-        const auto input = makeRenderInput (2, static_cast<int> (rate * 1.5), rate);
-        const auto out = renderBoth (row, input, 2);
-        EXPECT_LE (maxDifference (out.fast, out.reference), kRendererTolerance);
-    }
+    // 8 kHz: the grain length is held at its 256-sample floor.
+    auto row = eightCopiesRow();
+    row.sampleRate = 8000.0;
+    row.blockSize = 97;
+    const auto input = makeRenderInput (2, static_cast<int> (row.sampleRate * 1.5), row.sampleRate);
+    const auto out = renderBoth (row, input, 2);
+    EXPECT_LE (maxDifference (out.fast, out.reference), kRendererTolerance);
+}
+
+TEST (BlockRendererPaths, RatesTooLowForRunsMatchTheModel)
+{
+    // 400 Hz: the reads reach round the whole delay line, so the renderer hands
+    // every block to the straightforward engine; it is held to the model here.
+    // The signal is the table's made for 4410 Hz, some 20 to 35 Hz at this
+    // rate. On a line of 320 samples a float read position resolves 3e-5
+    // samples, a thousandth of what sets the table's tolerances: measured
+    // 4e-7 from the model, where the runs forced on at this rate miss it by
+    // 4e-4.
+    constexpr double kTolerance = 1e-5;
+    auto row = eightCopiesRow();
+    row.sampleRate = 400.0;
+    row.blockSize = 97;
+    row.numSamples = 600;
+    row.automation = { { 2, "spread", 40.0f }, { 4, "voice3_note", 9.0f } };
+    const auto input = makeRenderInput (2, row.numSamples, 4410.0);
+
+    SorvanelAudioProcessor p;
+    const auto result = renderWithModel (p, row, input);
+    double peak = 0.0;
+    for (const auto& channel : result.model)
+        for (const auto v : channel)
+            peak = std::max (peak, std::abs (v));
+    const auto difference = maxDifferenceFromModel (result);
+    std::printf ("[ 400 Hz   ] eight_copies   |processor - model| %.3g (peak %.3f)\n", difference, peak);
+    EXPECT_GT (peak, 0.05);
+    EXPECT_LE (difference, kTolerance);
 }
 
 TEST (BlockRendererPaths, HostBlockSizeDoesNotChangeTheOutput)

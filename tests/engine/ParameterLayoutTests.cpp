@@ -136,7 +136,7 @@ TEST (ParameterLayout, HostSeesTheTableInOrder)
     }
 }
 
-TEST (ParameterLayout, PositionsNamedInThePart)
+TEST (ParameterLayout, CopyParametersFollowTheSeventeenGlobalsInCopyOrder)
 {
     SorvanelAudioProcessor p;
     const auto& params = p.getParameters();

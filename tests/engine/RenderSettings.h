@@ -261,8 +261,10 @@ struct RenderResult
 };
 
 // Renders one row with the processor (fresh, on its main bus) and the model in
-// lockstep, block by block, with the same automation.
-inline RenderResult renderWithModel (juce::AudioProcessor& processor, const RenderSetting& row)
+// lockstep, block by block, with the same automation, on the given input
+// (row.numSamples samples of row.numChannels channels).
+inline RenderResult renderWithModel (juce::AudioProcessor& processor, const RenderSetting& row,
+                                     const juce::AudioBuffer<float>& input)
 {
     const auto numCh = row.numChannels;
     juce::AudioProcessor::BusesLayout layout;
@@ -281,7 +283,7 @@ inline RenderResult renderWithModel (juce::AudioProcessor& processor, const Rend
     model.prepare (row.sampleRate);
 
     RenderResult result;
-    result.input = makeRenderInput (numCh, row.numSamples, row.sampleRate);
+    result.input = input;
     result.processor.setSize (numCh, row.numSamples);
     result.model.assign (static_cast<size_t> (numCh), std::vector<double> (static_cast<size_t> (row.numSamples)));
 
@@ -321,4 +323,10 @@ inline RenderResult renderWithModel (juce::AudioProcessor& processor, const Rend
         }
     }
     return result;
+}
+
+// The same on the table's input, makeRenderInput.
+inline RenderResult renderWithModel (juce::AudioProcessor& processor, const RenderSetting& row)
+{
+    return renderWithModel (processor, row, makeRenderInput (row.numChannels, row.numSamples, row.sampleRate));
 }

@@ -5,6 +5,7 @@
 #include "RenderSettings.h"
 
 #include "engine/DspFunctions.h"
+#include "engine/VoiceFormulas.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ using namespace engine;
 //==============================================================================
 // The processor against the model, row by row.
 //
-// Tolerance: the processor computes in single precision (as the Parts
-// require), the model in double. What remains between them:
+// Tolerance: the processor computes in single precision, the model in double.
+// What remains between them:
 //  - the rounding of each operation, about 6e-8 relative, over a few dozen
 //    operations per voice: around 1e-6 of the output (the main voice alone
 //    stays below 4e-6);
@@ -481,21 +482,28 @@ TEST (Renderer, MainVoiceSoloedFadesTheCopiesAndKeepsTheMainVoice)
 
 TEST (Renderer, CopySlotZeroWorkedNumbers)
 {
-    // Copy slot 0 at its defaults with the global defaults.
-    const float depth = 25.0f, distance = 22.0f;
-    const auto e = distance * 0.01f * depth;
-    EXPECT_FLOAT_EQ (e, 5.5f);
-    EXPECT_NEAR (16.0f + 7.0f + 12.0f + e / 343.0f * 1000.0f, 51.035f, 1e-3f);
-    const auto humanize = 0.38f;
-    EXPECT_NEAR ((1.0f + 5.0f * humanize) + (2.0f + 8.0f * humanize), 7.94f, 1e-5f);
-    EXPECT_NEAR (0.05f + 0.26f * humanize, 0.1488f, 1e-6f);
-    EXPECT_NEAR ((1.0f - 0.7f * std::clamp (e / 25.0f, 0.0f, 1.0f)) * 20000.0f, 16920.0f, 1e-2f);
-    EXPECT_NEAR (distanceGain (e) * juce::Decibels::decibelsToGain (-4.0f), 0.0971f, 1e-4f);
-    const auto gains = panGains (std::clamp (-35.0f * 0.01f * 1.0f, -1.0f, 1.0f));
+    // Copy slot 0 at its defaults with the global defaults: spread 100 %,
+    // depth 25 m, timing 16 ms, humanize 38 %; distance 22 %, delay 12 ms,
+    // gain -4 dB, pan -35, low-pass 20 kHz.
+    const auto metres = distanceMetres (22.0f, 25.0f);
+    EXPECT_FLOAT_EQ (metres, 5.5f);
+    EXPECT_NEAR (copyBaseDelayMs (16.0f, 12.0f, metres), 51.035f, 1e-3f);
+    const auto depths = driftDepths (0.38f);
+    EXPECT_NEAR (depths.small + depths.large, 7.94f, 1e-5f); // the most the drift can reach
+    EXPECT_NEAR (lfoFrequency (0, 0.38f), 0.1488f, 1e-6f);
+    EXPECT_NEAR (darkenedCutoff (metres, kCopyDistanceDarkening, 20000.0f), 16920.0f, 1e-2f);
+    EXPECT_NEAR (copyAmplitude (distanceGain (metres), juce::Decibels::decibelsToGain (-4.0f), 1.0f, 1.0f, 1.0f),
+                 0.0971f, 1e-4f);
+    const auto gains = panGains (copyPan (-35.0f, 1.0f));
     EXPECT_NEAR (gains.left, 0.8725f, 1e-4f);
     EXPECT_NEAR (gains.right, 0.4886f, 1e-4f);
-    EXPECT_NEAR (80.0f + 25.0f / 343.0f * 1000.0f, 152.9f, 0.05f);
-    EXPECT_NEAR (60.0f + 7.0f + 80.0f + 25.0f / 343.0f * 1000.0f + 16.0f, 235.9f, 0.05f);
+
+    // The longest delays the parameters allow stay below the 260 ms cap.
+    EXPECT_NEAR (mainDelayMs (distanceMetres (100.0f, 25.0f), 80.0f), 152.9f, 0.05f);
+    const auto longest = copyBaseDelayMs (60.0f, 80.0f, distanceMetres (100.0f, 25.0f));
+    EXPECT_NEAR (copyDelayMs (longest, 16.0f), 235.9f, 0.05f);
+    EXPECT_EQ (copyDelayMs (longest, 50.0f), 260.0f);
+    EXPECT_EQ (copyDelayMs (-10.0f, 0.0f), 2.0f);
 }
 
 TEST (Renderer, TheEngineRunsWhileThePowerIsOff)
