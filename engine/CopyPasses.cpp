@@ -305,11 +305,12 @@ void renderPasses (RenderWorkspace& work, const DelayLine& line, int numSamples,
     else
         renderGrainPhases<Steady, 0> (work, numSamples, liveLanes, grain);
 
-    auto& v = work.values;
+    auto& values = work.values;
     for (size_t l = 0; l < static_cast<size_t> (liveLanes); ++l)
         renderGrainReads (work.reads, work.writePosition,
-                          { v.delaySamples[l], v.grainFirst[l], v.grainSecond[l], v.cents[l], v.shifted[l] }, line,
-                          numSamples, grain);
+                          { values.delaySamples[l], values.grainFirst[l], values.grainSecond[l], values.cents[l],
+                            values.shifted[l] },
+                          line, numSamples, grain);
 
     renderFiltersAndSum<Steady> (work, numSamples, liveLanes);
 }

@@ -11,34 +11,34 @@ namespace
 // The taps' samples and their neighbours; the neighbour of the last sample is
 // the first, which only runs that pass the end of the line read.
 template <bool Wraps>
-inline void gatherTaps (RenderWorkspace::TapReads& rd, const float* buffer, int size, int numSamples,
+inline void gatherTaps (RenderWorkspace::TapReads& reads, const float* buffer, int size, int numSamples,
                         bool plainNeeded) noexcept
 {
     const auto nextOf = [size] (int i) noexcept { return Wraps && i + 1 == size ? 0 : i + 1; };
     for (int t = 1; t < 3; ++t)
         for (int j = 0; j < numSamples; ++j)
         {
-            const auto i = rd.index[t][j];
-            rd.a[t][j] = buffer[i];
-            rd.b[t][j] = buffer[nextOf (i)];
+            const auto i = reads.index[t][j];
+            reads.a[t][j] = buffer[i];
+            reads.b[t][j] = buffer[nextOf (i)];
         }
     if (plainNeeded)
         for (int j = 0; j < numSamples; ++j)
         {
-            const auto needed = rd.plainMask[j] != 0;
-            const auto i = rd.index[0][j];
-            rd.a[0][j] = needed ? buffer[i] : 0.0f;
-            rd.b[0][j] = needed ? buffer[nextOf (i)] : 0.0f;
+            const auto needed = reads.plainMask[j] != 0;
+            const auto i = reads.index[0][j];
+            reads.a[0][j] = needed ? buffer[i] : 0.0f;
+            reads.b[0][j] = needed ? buffer[nextOf (i)] : 0.0f;
         }
 }
 
-inline float interpolated (const RenderWorkspace::TapReads& rd, int tap, int j) noexcept
+inline float interpolated (const RenderWorkspace::TapReads& reads, int tap, int j) noexcept
 {
-    return rd.a[tap][j] + (rd.b[tap][j] - rd.a[tap][j]) * rd.fraction[tap][j];
+    return reads.a[tap][j] + (reads.b[tap][j] - reads.a[tap][j]) * reads.fraction[tap][j];
 }
 } // namespace
 
-SORVANEL_VECTOR_CLONES void renderGrainReads (RenderWorkspace::TapReads& rd, const float* writePosition,
+SORVANEL_VECTOR_CLONES void renderGrainReads (RenderWorkspace::TapReads& reads, const float* writePosition,
                                               VoiceRun voice, const DelayLine& line, int numSamples,
                                               GrainShape grain) noexcept
 {
@@ -64,10 +64,10 @@ SORVANEL_VECTOR_CLONES void renderGrainReads (RenderWorkspace::TapReads& rd, con
         {
             const auto pos = wrapOnce (position[t], length);
             const auto whole = static_cast<int> (pos);
-            rd.fraction[t][j] = pos - static_cast<float> (whole);
+            reads.fraction[t][j] = pos - static_cast<float> (whole);
             // In range already; held there so that no value can read outside.
-            rd.index[t][j] = std::max (0, std::min (whole, size - 1));
-            highest = std::max (highest, rd.index[t][j]);
+            reads.index[t][j] = std::max (0, std::min (whole, size - 1));
+            highest = std::max (highest, reads.index[t][j]);
         }
     }
 
@@ -79,25 +79,25 @@ SORVANEL_VECTOR_CLONES void renderGrainReads (RenderWorkspace::TapReads& rd, con
     int belowFullBlend = 0;
     for (int j = 0; j < numSamples; ++j)
     {
-        rd.plainMask[j] = -static_cast<std::int32_t> ((floatBits (cents[j]) & 0x7fffffff) < fullBlendBits);
-        belowFullBlend -= rd.plainMask[j];
+        reads.plainMask[j] = -static_cast<std::int32_t> ((floatBits (cents[j]) & 0x7fffffff) < fullBlendBits);
+        belowFullBlend -= reads.plainMask[j];
     }
 
     // Only runs with a read on the last sample need its neighbour wrapped.
     if (highest == size - 1)
-        gatherTaps<true> (rd, buffer, size, numSamples, belowFullBlend > 0);
+        gatherTaps<true> (reads, buffer, size, numSamples, belowFullBlend > 0);
     else
-        gatherTaps<false> (rd, buffer, size, numSamples, belowFullBlend > 0);
+        gatherTaps<false> (reads, buffer, size, numSamples, belowFullBlend > 0);
 
     auto* shifted = voice.shifted;
     for (int j = 0; j < numSamples; ++j)
-        shifted[j] = grainCrossfade (triangleWindow (first[j], grain.length), interpolated (rd, 1, j),
-                                     triangleWindow (second[j], grain.length), interpolated (rd, 2, j));
+        shifted[j] = grainCrossfade (triangleWindow (first[j], grain.length), interpolated (reads, 1, j),
+                                     triangleWindow (second[j], grain.length), interpolated (reads, 2, j));
 
     if (belowFullBlend > 0)
         for (int j = 0; j < numSamples; ++j)
         {
-            const auto plain = interpolated (rd, 0, j);
-            shifted[j] = choose (rd.plainMask[j], plain + grainBlend (cents[j]) * (shifted[j] - plain), shifted[j]);
+            const auto plain = interpolated (reads, 0, j);
+            shifted[j] = choose (reads.plainMask[j], plain + grainBlend (cents[j]) * (shifted[j] - plain), shifted[j]);
         }
 }

@@ -1,6 +1,6 @@
 #include "engine/LfoPhaseRun.h"
 
-#include "engine/EngineConstants.h"
+#include "engine/DspFunctions.h"
 #include "engine/VectorClones.h"
 
 #include <algorithm>
@@ -62,9 +62,7 @@ SORVANEL_VECTOR_CLONES void stepLfoPhaseRun (float& phase, float step, float* ou
             continue;
         }
 
-        p = p + step;
-        if (p >= kTwoPi)
-            p -= kTwoPi;
+        p = steppedLfoPhase (p, step);
         out[done++] = p;
     }
     phase = p;

@@ -12,7 +12,8 @@
 // kRunLength samples. The copies that render in a run are packed into lanes,
 // in copy order, lane l holding copy lanes.copy[l]; the arrays below are
 // indexed [lane][sample] or [quantity][lane]. Allocated once, off the audio
-// thread.
+// thread. Throughout the renderer j is a sample of the run, l a lane, k a
+// copy, q one of a copy's four drift LFOs and t one of a voice's three reads.
 constexpr int kRunLength = 256;
 constexpr int kLanes = engine::kNumCopies;
 
