@@ -73,16 +73,37 @@ public:
     void setGlobalKnobTextForms();
     void setVoiceKnobTextForms();
 
-    // Selection, voice panel and voice actions; they do nothing until the
-    // stage and the voice panel are wired to the copies.
+    // Selection and voice panel.
     void pruneSelection();
-    void refreshVoicePanel();
+    void selectMainVoice();
+    void selectCopy (int copyIndex);
     void selectAllCopies();
+    void refreshVoicePanel();
+    void voiceKnobChanged (int knob);
+    // The main voice is edited, not copies.
+    bool isEditingMainVoice() const noexcept { return isMainVoiceSelected && selectedCopies.isEmpty(); }
+
+    // Voice actions, one undo step each.
     void addCopy (std::optional<juce::Point<float>> stagePoint);
     void deleteSelectedCopies();
+    void cloneCopy (int sourceCopy);
     void setMute (bool on);
     void setSolo (bool on);
-    void voiceKnobChanged (int knob);
+    void onMuteButtonClicked();
+    void onSoloButtonClicked();
+
+    // The stage's context menus; the results arrive later, on the message thread.
+    enum CopyMenuItem { cloneItem = 1, deleteItem = 2 };
+    enum StageMenuItem { addCopyItem = 1 };
+    void showCopyMenu (int copyIndex, juce::Point<int> screenPosition);
+    void showStageMenu (juce::Point<int> screenPosition, juce::Point<float> stagePoint);
+    static juce::PopupMenu buildCopyMenu();
+    static juce::PopupMenu buildStageMenu (bool canAdd);
+    void copyMenuChosen (int result, int copyIndex);
+    void stageMenuChosen (int result, juce::Point<float> stagePoint, bool canAdd);
+
+    // Where the button places a new copy in each slot: even slots left, odd right.
+    static constexpr std::array<float, 8> defaultCopyPans { -35.0f, 35.0f, -68.0f, 68.0f, -18.0f, 18.0f, -82.0f, 82.0f };
 
     void onKnobDragStarted();
     void onKnobDragEnded();
@@ -139,6 +160,10 @@ public:
 
 private:
     void endOpenKnobGesture();
+    int lowestInactiveCopy() const;
+    void writeCopyField (int copyIndex, const char* field, float value);
+    void setVoiceFlag (bool on, const char* mainParameterID, const char* copyField, const char* mainStepName,
+                       const char* copyStepName);
 
     // The knob whose drag began an undo step that has not ended yet.
     juce::Slider* knobInGesture = nullptr;

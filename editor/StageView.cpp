@@ -1,3 +1,469 @@
 #include "editor/StageView.h"
 
+namespace
+{
+constexpr float kCornerSize = 16.0f;
+constexpr float kGlowInset = 2.0f, kGlowCornerSize = 14.0f;
+const juce::Colour kBackgroundTop { 0xff090d13 }, kBackgroundBottom { 0xff050a10 };
+const juce::Colour kGlowCentre { 0x1a50aaff }, kGlowEdge { 0x0050aaff };
+constexpr float kGlowCentreY = 0.35f;
+
+constexpr float kFanSpreadScale = 150.0f;
+constexpr float kFanBaseWidth = 0.03f, kFanWidthGrowth = 5.0f;
+constexpr float kFanHeight = 0.54f, kFanHeightGrowth = 0.34f;
+constexpr float kFanTipLift = 0.015f;
+constexpr float kFanAlphaNear = 0.13f, kFanAlphaFar = 0.002f;
+
+constexpr float kArcGrowthExponent = 1.65f;
+constexpr float kArcInnerWidth = 0.18f, kArcInnerWidthShrink = 0.1f;
+constexpr float kArcInnerHeight = 0.12f;
+constexpr float kArcControl = 0.78f;
+constexpr float kArcAlpha = 0.32f, kArcAlphaFade = 0.285f;
+constexpr float kFirstArcWidth = 1.85f, kArcWidth = 1.2f, kArcWidthFade = 0.45f;
+
+const juce::Colour kShadow { 0x5a000000 };
+constexpr float kShadowDrop = 0.14f, kShadowSpread = 1.5f;
+constexpr float kHaloAlphaSelected = 0.3f, kHaloAlpha = 0.13f;
+constexpr float kHaloFocused = 11.0f, kHaloSelected = 8.5f, kHalo = 5.5f;
+
+const juce::Colour kMainAudible { 0xffe8f6ff }, kMainMuted { 0xff5c6670 }, kMainSilenced { 0xff788491 };
+const juce::Colour kMainLabelSilent { 0x78d2dce4 };
+constexpr float kMainLabelAlpha = 0.85f, kMainLabelHeight = 0.36f;
+
+const juce::Colour kCopyFocused { 0xffbee6ff }, kCopySelected { 0xff82caf8 }, kCopyAudible { 0xff52a0dc };
+const juce::Colour kCopyMuted { 0xff525c66 }, kCopySilenced { 0xff697684 };
+const juce::Colour kCopyLabel { 0xebffffff }, kCopyLabelSilent { 0x8cdce4eb };
+constexpr float kCopyLabelHeight = 0.46f;
+
+constexpr float kWarningTop = 0.02f, kWarningHeight = 0.08f, kWarningFont = 0.05f, kWarningAlpha = 0.8f;
+
+constexpr float kLassoFillAlpha = 0.12f, kLassoOutlineAlpha = 0.72f;
+constexpr float kLassoCornerSize = 8.0f, kLassoLineWidth = 1.4f;
+
+// Hit boxes reach this far beyond a marker; the lasso a little less far.
+constexpr float kHitMargin = 8.0f, kLassoMargin = 6.0f;
+// A press on empty stage becomes a lasso once the pointer has moved further than this.
+constexpr float kLassoThreshold = 4.0f;
+
+juce::Font boldFont (float height) { return juce::Font (height, juce::Font::bold); }
+
+void drawMarker (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour halo, float haloGap, juce::Colour body,
+                 const juce::String& label, float labelHeight, juce::Colour labelColour)
+{
+    const auto size = box.getWidth();
+    g.setColour (kShadow);
+    g.fillEllipse (box.getX() - kShadowSpread, box.getY() + kShadowDrop * size - kShadowSpread,
+                   size + 2.0f * kShadowSpread, size + 2.0f * kShadowSpread);
+    g.setColour (halo);
+    g.fillEllipse (box.expanded (haloGap));
+    g.setColour (body);
+    g.fillEllipse (box);
+    g.setColour (labelColour);
+    g.setFont (boldFont (labelHeight * size));
+    g.drawText (label, box.toNearestInt(), juce::Justification::centred, true);
+}
+} // namespace
+
 SorvanelGUI::StageView::StageView (SorvanelGUI& ownerPanel) : owner (ownerPanel) {}
+
+// A window closed in the middle of a drag ends the undo step the press began,
+// so the next edit is a step of its own.
+SorvanelGUI::StageView::~StageView()
+{
+    if (isDragUnderWay())
+        owner.audioProcessor.endUndoTransaction();
+}
+
+//==============================================================================
+float SorvanelGUI::StageView::readDepth() const { return owner.audioProcessor.readParameter ("depth"); }
+
+StageGeometry SorvanelGUI::StageView::getGeometry() const
+{
+    return StageGeometry::forView (static_cast<float> (getWidth()), static_cast<float> (getHeight()), readDepth());
+}
+
+float SorvanelGUI::StageView::getHorizonY (float x, juce::Rectangle<float> stage, float baseline) const
+{
+    return StageGeometry (stage, baseline, readDepth()).horizonY (x);
+}
+
+juce::Point<float> SorvanelGUI::StageView::getVoicePosition (float pan, float distance, juce::Rectangle<float> stage,
+                                                            float baseline) const
+{
+    return StageGeometry (stage, baseline, readDepth()).voicePosition (pan, distance);
+}
+
+juce::Point<float> SorvanelGUI::StageView::mainVoicePosition (const StageGeometry& geometry) const
+{
+    return geometry.voicePosition (owner.audioProcessor.readParameter ("mainPan"),
+                                   owner.audioProcessor.readParameter ("mainDistance"));
+}
+
+bool SorvanelGUI::StageView::hitTestMainVoice (juce::Point<float> p) const
+{
+    const auto geometry = getGeometry();
+    const auto size = StageGeometry::mainHitSize (owner.audioProcessor.readParameter ("mainDistance"));
+    return StageGeometry::markerBox (mainVoicePosition (geometry), size, kHitMargin).contains (p);
+}
+
+int SorvanelGUI::StageView::findCopyAt (juce::Point<float> p) const
+{
+    const auto geometry = getGeometry();
+    for (int i = 0; i < engine::kNumCopies; ++i)
+    {
+        const auto s = owner.audioProcessor.getVoiceSettings (i);
+        if (! s.active)
+            continue;
+        const auto box = StageGeometry::markerBox (geometry.voicePosition (s.pan, s.distance),
+                                                   geometry.copyMarkerSize (s.distance), kHitMargin);
+        if (box.contains (p))
+            return i;
+    }
+    return -1;
+}
+
+//==============================================================================
+bool SorvanelGUI::StageView::isDragUnderWay() const noexcept
+{
+    return draggingMainVoice || (dragCopyIndex >= 0 && ! draggedCopies.isEmpty());
+}
+
+void SorvanelGUI::StageView::endGesture()
+{
+    const auto dragged = isDragUnderWay();
+
+    dragCopyIndex = -1;
+    draggingMainVoice = false;
+    lassoPending = false;
+    lassoActive = false;
+    draggedCopies.clearQuick();
+
+    if (dragged)
+        owner.audioProcessor.endUndoTransaction();
+}
+
+void SorvanelGUI::StageView::setCopySelection (const juce::Array<int>& copies)
+{
+    owner.selectedCopies = copies;
+    owner.focusedCopy = copies.isEmpty() ? -1 : copies.getLast();
+    owner.isMainVoiceSelected = copies.isEmpty();
+    owner.refreshVoicePanel();
+}
+
+void SorvanelGUI::StageView::mouseDown (const juce::MouseEvent& e)
+{
+    auto& processor = owner.audioProcessor;
+    if (! processor.isPowerOn())
+        return;
+
+    owner.grabKeyboardFocus();
+
+    const auto position = e.position;
+    dragCopyIndex = findCopyAt (position);
+    draggingMainVoice = false;
+
+    if (e.mods.isRightButtonDown())
+    {
+        if (dragCopyIndex >= 0)
+        {
+            owner.selectCopy (dragCopyIndex);
+            owner.showCopyMenu (dragCopyIndex, e.getScreenPosition());
+            repaint();
+        }
+        else
+        {
+            owner.showStageMenu (e.getScreenPosition(), position);
+        }
+        return;
+    }
+
+    const auto additive = e.mods.isShiftDown() || e.mods.isCtrlDown();
+    lassoAdditive = additive;
+    lassoPending = false;
+    lassoActive = false;
+
+    if (dragCopyIndex >= 0)
+    {
+        const auto k = dragCopyIndex;
+        if (additive)
+        {
+            auto copies = owner.selectedCopies;
+            if (copies.contains (k))
+                copies.removeFirstMatchingValue (k);
+            else
+                copies.add (k);
+            owner.selectedCopies = copies;
+            owner.focusedCopy = copies.isEmpty() ? -1 : copies.getLast();
+            owner.isMainVoiceSelected = false;
+            owner.refreshVoicePanel();
+            owner.repaint();
+        }
+        else if (! owner.selectedCopies.contains (k))
+        {
+            owner.selectCopy (k);
+        }
+
+        pressPosition = position;
+        // An additive click that deselected the last copy has nothing to drag.
+        if (! owner.selectedCopies.isEmpty())
+            processor.beginUndoTransaction ("Move Voice");
+
+        draggedCopies = owner.selectedCopies;
+        for (const auto j : draggedCopies)
+        {
+            const auto s = processor.getVoiceSettings (j);
+            copyStartPan[j] = s.pan;
+            copyStartDistance[j] = s.distance;
+        }
+        repaint();
+        return;
+    }
+
+    if (hitTestMainVoice (position))
+    {
+        owner.selectMainVoice();
+        pressPosition = position;
+        processor.beginUndoTransaction ("Move Main Voice");
+        draggingMainVoice = true;
+        mainStartPan = processor.readParameter ("mainPan");
+        mainStartDistance = processor.readParameter ("mainDistance");
+        repaint();
+        return;
+    }
+
+    lassoPending = true;
+    lassoStart = lassoEnd = position;
+    lassoBaseSelection = owner.selectedCopies;
+}
+
+void SorvanelGUI::StageView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! owner.audioProcessor.isPowerOn())
+        return;
+
+    const auto position = e.position;
+    if (lassoPending)
+    {
+        if (position.getDistanceFrom (lassoStart) <= kLassoThreshold)
+            return;
+        lassoPending = false;
+        lassoActive = true;
+    }
+
+    if (lassoActive)
+    {
+        lassoEnd = position;
+        updateLassoSelection();
+        repaint();
+        return;
+    }
+
+    const auto geometry = getGeometry();
+    if (draggingMainVoice)
+        moveMainVoice (position, geometry);
+    else if (dragCopyIndex >= 0 && ! draggedCopies.isEmpty())
+        moveDraggedCopies (position, geometry);
+}
+
+void SorvanelGUI::StageView::moveMainVoice (juce::Point<float> pointer, const StageGeometry& geometry)
+{
+    const auto moved = geometry.dragged ({ mainStartPan, mainStartDistance }, pressPosition, pointer);
+    owner.audioProcessor.setParameterValue ("mainPan", moved.pan);
+    owner.audioProcessor.setParameterValue ("mainDistance", moved.distance);
+    owner.refreshVoicePanel();
+    repaint();
+}
+
+void SorvanelGUI::StageView::moveDraggedCopies (juce::Point<float> pointer, const StageGeometry& geometry)
+{
+    // Each copy moves by the same offset from its own start and stops at the
+    // edges on its own.
+    for (const auto j : draggedCopies)
+    {
+        const auto moved = geometry.dragged ({ copyStartPan[j], copyStartDistance[j] }, pressPosition, pointer);
+        owner.audioProcessor.setParameterValue (makeVoiceParamID ("pan", j), moved.pan);
+        owner.audioProcessor.setParameterValue (makeVoiceParamID ("distance", j), moved.distance);
+    }
+    owner.refreshVoicePanel();
+    repaint();
+}
+
+void SorvanelGUI::StageView::mouseUp (const juce::MouseEvent&)
+{
+    // With the power switched off since the press, the click does nothing,
+    // but the undo step the press began still ends here.
+    if (owner.audioProcessor.isPowerOn() && lassoPending)
+        owner.selectMainVoice();
+
+    endGesture();
+}
+
+juce::Rectangle<float> SorvanelGUI::StageView::getLassoRectangle() const
+{
+    return juce::Rectangle<float> (lassoStart, lassoEnd);
+}
+
+void SorvanelGUI::StageView::updateLassoSelection()
+{
+    auto result = lassoAdditive ? lassoBaseSelection : juce::Array<int>();
+    const auto lasso = getLassoRectangle();
+    const auto geometry = getGeometry();
+    for (int i = 0; i < engine::kNumCopies; ++i)
+    {
+        const auto s = owner.audioProcessor.getVoiceSettings (i);
+        if (! s.active)
+            continue;
+        const auto box = StageGeometry::markerBox (geometry.voicePosition (s.pan, s.distance),
+                                                   geometry.copyMarkerSize (s.distance), kLassoMargin);
+        if (lasso.intersects (box))
+            result.addIfNotAlreadyThere (i);
+    }
+    setCopySelection (result);
+}
+
+//==============================================================================
+void SorvanelGUI::StageView::paint (juce::Graphics& g)
+{
+    const auto powerOn = owner.audioProcessor.isPowerOn();
+    paintBackground (g, powerOn);
+    if (! powerOn)
+        return;
+
+    const auto geometry = getGeometry();
+    paintSpreadFan (g, geometry);
+    paintDepthArcs (g, geometry);
+    paintMainVoice (g, geometry);
+    paintCopies (g, geometry);
+    paintMaxCopiesWarning (g, geometry);
+    if (lassoActive)
+        paintLasso (g);
+}
+
+void SorvanelGUI::StageView::paintBackground (juce::Graphics& g, bool powerOn) const
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+
+    g.setGradientFill (juce::ColourGradient (kBackgroundTop, 0.0f, 0.0f, kBackgroundBottom, 0.0f, h, false));
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, kCornerSize);
+
+    if (powerOn)
+    {
+        g.setGradientFill (juce::ColourGradient (kGlowCentre, 0.5f * w, kGlowCentreY * h, kGlowEdge, 0.5f * w, h, true));
+        g.fillRoundedRectangle (kGlowInset, kGlowInset, juce::jmax (w - 2.0f * kGlowInset, 0.0f),
+                                juce::jmax (h - 2.0f * kGlowInset, 0.0f), kGlowCornerSize);
+    }
+
+    g.setColour (owner.palette[14]);
+    g.drawRoundedRectangle (0.0f, 0.0f, w, h, kCornerSize, 1.0f);
+}
+
+void SorvanelGUI::StageView::paintSpreadFan (juce::Graphics& g, const StageGeometry& geometry) const
+{
+    const auto stage = geometry.getStage();
+    const auto yb = geometry.getBaseline();
+    const auto accent = owner.palette[0];
+
+    const auto s = juce::jlimit (0.0f, 1.0f, owner.audioProcessor.readParameter ("spread") / kFanSpreadScale);
+    const auto halfWidth = (kFanBaseWidth + kFanWidthGrowth * s * s) * stage.getWidth();
+    const auto top = yb - (kFanHeight + kFanHeightGrowth * geometry.getDepthFactor()) * stage.getHeight();
+    const auto cx = stage.getCentreX();
+
+    juce::Path fan;
+    fan.addTriangle (cx, yb - kFanTipLift * stage.getHeight(), cx - halfWidth, top, cx + halfWidth, top);
+    g.setGradientFill (juce::ColourGradient (accent.withAlpha (kFanAlphaNear), cx, yb, accent.withAlpha (kFanAlphaFar), cx, top, false));
+    g.fillPath (fan);
+}
+
+void SorvanelGUI::StageView::paintDepthArcs (juce::Graphics& g, const StageGeometry& geometry) const
+{
+    const auto stage = geometry.getStage();
+    const auto yb = geometry.getBaseline();
+    const auto cx = stage.getCentreX();
+    const auto R = geometry.getBackHeight();
+    const auto H = geometry.getHorizonHalfWidth();
+    const auto inner = (kArcInnerWidth - kArcInnerWidthShrink * geometry.getDepthFactor()) * stage.getWidth();
+    const auto accent = owner.palette[0];
+
+    const auto count = geometry.arcCount();
+    for (int i = 0; i < count; ++i)
+    {
+        const auto t = static_cast<float> (i) / static_cast<float> (count - 1);
+        const auto q = 1.0f - std::pow (1.0f - t, kArcGrowthExponent);
+        const auto a = inner + q * (H - inner);
+        const auto e = kArcInnerHeight * R + q * (StageGeometry::horizonRise * R - kArcInnerHeight * R);
+
+        juce::Path arc;
+        arc.startNewSubPath (cx - a, yb);
+        arc.cubicTo (cx - kArcControl * a, yb - e, cx + kArcControl * a, yb - e, cx + a, yb);
+
+        g.setColour (accent.withAlpha (kArcAlpha - kArcAlphaFade * t));
+        g.strokePath (arc, juce::PathStrokeType (i == 0 ? kFirstArcWidth : kArcWidth - kArcWidthFade * t));
+    }
+}
+
+void SorvanelGUI::StageView::paintMainVoice (juce::Graphics& g, const StageGeometry& geometry) const
+{
+    auto& processor = owner.audioProcessor;
+    const auto centre = mainVoicePosition (geometry);
+    const auto size = geometry.mainMarkerSize (processor.readParameter ("mainDistance"));
+    const auto box = StageGeometry::markerBox (centre, size, 0.0f);
+
+    const auto selected = owner.isMainVoiceSelected && owner.selectedCopies.isEmpty();
+    const auto audible = processor.isMainAudible();
+    const auto accent = owner.palette[0];
+
+    const auto body = audible ? kMainAudible : processor.isMainMuted() ? kMainMuted : kMainSilenced;
+    const auto label = audible ? owner.palette[2].withAlpha (kMainLabelAlpha) : kMainLabelSilent;
+    drawMarker (g, box, accent.withAlpha (selected ? kHaloAlphaSelected : kHaloAlpha), selected ? kHaloFocused : kHalo,
+                body, "Main", kMainLabelHeight, label);
+}
+
+void SorvanelGUI::StageView::paintCopies (juce::Graphics& g, const StageGeometry& geometry) const
+{
+    auto& processor = owner.audioProcessor;
+    const auto accent = owner.palette[0];
+
+    // In index order, so a higher-numbered copy is drawn over a lower one.
+    for (int i = 0; i < engine::kNumCopies; ++i)
+    {
+        const auto s = processor.getVoiceSettings (i);
+        if (! s.active)
+            continue;
+
+        const auto box = StageGeometry::markerBox (geometry.voicePosition (s.pan, s.distance),
+                                                   geometry.copyMarkerSize (s.distance), 0.0f);
+        const auto selected = owner.selectedCopies.contains (i);
+        const auto focused = selected && i == owner.focusedCopy;
+        const auto audible = processor.isCopyAudible (i);
+
+        const auto body = audible ? (focused ? kCopyFocused : selected ? kCopySelected : kCopyAudible)
+                                  : (s.mute ? kCopyMuted : kCopySilenced);
+        const auto haloGap = focused ? kHaloFocused : selected ? kHaloSelected : kHalo;
+        drawMarker (g, box, accent.withAlpha (selected ? kHaloAlphaSelected : kHaloAlpha), haloGap, body,
+                    juce::String (i + 1), kCopyLabelHeight, audible ? kCopyLabel : kCopyLabelSilent);
+    }
+}
+
+void SorvanelGUI::StageView::paintMaxCopiesWarning (juce::Graphics& g, const StageGeometry& geometry) const
+{
+    if (owner.audioProcessor.countActiveCopies() < engine::kNumCopies)
+        return;
+
+    const auto stage = geometry.getStage();
+    const auto area = juce::Rectangle<float> (stage.getX(), stage.getY() + kWarningTop * stage.getHeight(),
+                                              stage.getWidth(), kWarningHeight * stage.getHeight());
+    g.setColour (owner.palette[1].withAlpha (kWarningAlpha));
+    g.setFont (boldFont (kWarningFont * stage.getHeight()));
+    g.drawText ("MAX COPIES REACHED", area.toNearestInt(), juce::Justification::centred, true);
+}
+
+void SorvanelGUI::StageView::paintLasso (juce::Graphics& g) const
+{
+    const auto area = getLassoRectangle();
+    const auto accent = owner.palette[0];
+    g.setColour (accent.withAlpha (kLassoFillAlpha));
+    g.fillRoundedRectangle (area, kLassoCornerSize);
+    g.setColour (accent.withAlpha (kLassoOutlineAlpha));
+    g.drawRoundedRectangle (area, kLassoCornerSize, kLassoLineWidth);
+}
