@@ -69,4 +69,52 @@ inline juce::Point<float> resizeCorner (int editorWidth, int editorHeight)
 {
     return { (float) editorWidth - 5.0f, (float) editorHeight - 5.0f };
 }
+// The stage panel: the left part of the panel's middle band, inset.
+inline juce::Rectangle<float> stagePanel (juce::Rectangle<float> panel)
+{
+    auto content = panel.reduced (0.03f * panel.getWidth(), 0.035f * panel.getHeight());
+    content.removeFromTop (0.15f * content.getHeight());
+    content.removeFromBottom (0.3f * content.getHeight());
+    content.removeFromRight (0.375f * content.getWidth());
+    return content.reduced (0.025f * content.getWidth(), 0.08f * content.getHeight());
+}
+
+// The stage view fills the stage panel, rounded to whole pixels.
+inline juce::Rectangle<float> stageView (juce::Rectangle<float> panel)
+{
+    const auto s = stagePanel (panel);
+    return { roundHalfAway (s.getX()), roundHalfAway (s.getY()), roundHalfAway (s.getWidth()), roundHalfAway (s.getHeight()) };
+}
+
+// "+ Add Copy": at the top right of the stage panel, left of "Delete".
+inline juce::Rectangle<float> addCopyButton (juce::Rectangle<float> panel)
+{
+    const auto s = stagePanel (panel);
+    const auto gap = 0.265f * s.getWidth() * 0.042f;
+    const auto width = (0.265f * s.getWidth() - gap) * 0.5f;
+    return { roundHalfAway (s.getX() + s.getWidth() - 0.285f * s.getWidth()), roundHalfAway (s.getY() + 0.018f * s.getHeight()),
+             roundHalfAway (width), roundHalfAway (0.125f * s.getHeight()) };
+}
+
+// Where a voice at this pan (-100..100) and distance (0..100) stands on the
+// stage view at this depth in metres: across the lane between 6 % in from
+// each side of the stage, up from the baseline towards 86 % of the curved
+// horizon.
+inline juce::Point<float> voiceOnStage (juce::Rectangle<float> view, float pan, float distance, float depth)
+{
+    const auto w = view.getWidth(), h = view.getHeight();
+    const juce::Rectangle<float> stage (0.05f * w, 0.1f * h, w - 0.1f * w, h - 0.2f * h);
+    const auto baseline = stage.getBottom() - 0.1f * stage.getHeight();
+    const auto dn = std::clamp ((depth - 1.0f) / 24.0f, 0.0f, 1.0f);
+    const auto back = std::max (baseline - (stage.getY() + 0.24f * stage.getHeight()), 1.0f);
+    const auto halfWidth = (0.8f + 0.28f * dn) * stage.getWidth();
+    const auto laneLeft = stage.getX() + 0.06f * stage.getWidth();
+    const auto laneRight = stage.getRight() - 0.06f * stage.getWidth();
+
+    const auto x = laneLeft + (laneRight - laneLeft) * (std::clamp (pan / 100.0f, -1.0f, 1.0f) + 1.0f) / 2.0f;
+    const auto u = (x - stage.getCentreX()) / std::max (halfWidth, 1.0f);
+    const auto horizon = baseline - back * 1.12f * std::clamp (1.0f - u * u, 0.0f, 1.0f);
+    const auto y = baseline - std::max ((baseline - horizon) * 0.86f, 1.0f) * std::clamp (distance / 100.0f, 0.0f, 1.0f);
+    return view.getPosition() + juce::Point<float> (x, y);
+}
 } // namespace sorvanel_host::editor_geometry
