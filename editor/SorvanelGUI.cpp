@@ -627,12 +627,7 @@ void SorvanelGUI::addCopy (std::optional<juce::Point<float>> stagePoint)
     writeCopyField (slot, "hpf", 20.0f);
     writeCopyField (slot, "lpf", 20000.0f);
 
-    selectedCopies.clearQuick();
-    selectedCopies.add (slot);
-    focusedCopy = slot;
-    isMainVoiceSelected = false;
-    refreshVoicePanel();
-    repaint();
+    selectCopy (slot);
 
     audioProcessor.endUndoTransaction();
 }

@@ -89,6 +89,11 @@ juce::Rectangle<float> StageGeometry::markerBox (juce::Point<float> centre, floa
     return { centre.x - size / 2.0f - margin, centre.y - size / 2.0f - margin, side, side };
 }
 
+juce::Rectangle<float> StageGeometry::copyMarkerBox (float pan, float distance, float margin) const noexcept
+{
+    return markerBox (voicePosition (pan, distance), copyMarkerSize (distance), margin);
+}
+
 int StageGeometry::arcCount() const noexcept
 {
     return juce::roundToInt (10.0f + 12.0f * depthFactor);

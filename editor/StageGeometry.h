@@ -47,6 +47,8 @@ public:
     static float mainHitSize (float distance) noexcept;
     // The square of a marker of this size, `margin` pixels beyond it each side.
     static juce::Rectangle<float> markerBox (juce::Point<float> centre, float size, float margin) noexcept;
+    // A copy's marker square where it stands.
+    juce::Rectangle<float> copyMarkerBox (float pan, float distance, float margin) const noexcept;
 
     int arcCount() const noexcept;
 

@@ -114,8 +114,7 @@ int SorvanelGUI::StageView::findCopyAt (juce::Point<float> p) const
         const auto s = owner.audioProcessor.getVoiceSettings (i);
         if (! s.active)
             continue;
-        const auto box = StageGeometry::markerBox (geometry.voicePosition (s.pan, s.distance),
-                                                   geometry.copyMarkerSize (s.distance), kHitMargin);
+        const auto box = geometry.copyMarkerBox (s.pan, s.distance, kHitMargin);
         if (box.contains (p))
             return i;
     }
@@ -313,8 +312,7 @@ void SorvanelGUI::StageView::updateLassoSelection()
         const auto s = owner.audioProcessor.getVoiceSettings (i);
         if (! s.active)
             continue;
-        const auto box = StageGeometry::markerBox (geometry.voicePosition (s.pan, s.distance),
-                                                   geometry.copyMarkerSize (s.distance), kLassoMargin);
+        const auto box = geometry.copyMarkerBox (s.pan, s.distance, kLassoMargin);
         if (lasso.intersects (box))
             result.addIfNotAlreadyThere (i);
     }
@@ -431,8 +429,7 @@ void SorvanelGUI::StageView::paintCopies (juce::Graphics& g, const StageGeometry
         if (! s.active)
             continue;
 
-        const auto box = StageGeometry::markerBox (geometry.voicePosition (s.pan, s.distance),
-                                                   geometry.copyMarkerSize (s.distance), 0.0f);
+        const auto box = geometry.copyMarkerBox (s.pan, s.distance, 0.0f);
         const auto selected = owner.selectedCopies.contains (i);
         const auto focused = selected && i == owner.focusedCopy;
         const auto audible = processor.isCopyAudible (i);
