@@ -108,6 +108,24 @@ juce::Rectangle<int> roundedBounds (float x, float y, float w, float h)
 }
 
 juce::Rectangle<int> roundedBounds (juce::Rectangle<float> r) { return roundedBounds (r.getX(), r.getY(), r.getWidth(), r.getHeight()); }
+
+// Two buttons side by side near the top right of a panel, as fractions of it.
+struct ButtonPairLayout
+{
+    float width, gap, right, top, height;
+};
+
+void placeButtonPair (juce::Rectangle<float> panel, const ButtonPairLayout& layout, juce::Button& first, juce::Button& second)
+{
+    const auto pairWidth = layout.width * panel.getWidth();
+    const auto gap = pairWidth * layout.gap;
+    const auto width = (pairWidth - gap) * 0.5f;
+    const auto left = panel.getX() + panel.getWidth() - layout.right * panel.getWidth();
+    const auto top = panel.getY() + layout.top * panel.getHeight();
+    const auto height = layout.height * panel.getHeight();
+    first.setBounds (roundedBounds (left, top, width, height));
+    second.setBounds (roundedBounds (left + width + gap, top, width, height));
+}
 } // namespace
 
 std::unique_ptr<juce::Drawable> createLogoDrawable()
@@ -296,29 +314,12 @@ void SorvanelGUI::resized()
         }
     }
 
-    {
-        const auto& s = stagePanelBounds;
-        const auto gap = kStageButtonsWidth * s.getWidth() * kStageButtonsGap;
-        const auto width = (kStageButtonsWidth * s.getWidth() - gap) * 0.5f;
-        const auto left = s.getX() + s.getWidth() - kStageButtonsRight * s.getWidth();
-        const auto top = s.getY() + kStageButtonsTop * s.getHeight();
-        const auto height = kStageButtonsHeight * s.getHeight();
-        addCopyButton.setBounds (roundedBounds (left, top, width, height));
-        deleteButton.setBounds (roundedBounds (left + width + gap, top, width, height));
-        addCopyButton.toFront (false);
-        deleteButton.toFront (false);
-    }
-
-    {
-        const auto& v = voicePanelBounds;
-        const auto gap = kVoiceButtonsWidth * v.getWidth() * kVoiceButtonsGap;
-        const auto width = (kVoiceButtonsWidth * v.getWidth() - gap) * 0.5f;
-        const auto left = v.getX() + v.getWidth() - kVoiceButtonsRight * v.getWidth();
-        const auto top = v.getY() + kVoiceButtonsTop * v.getHeight();
-        const auto height = kVoiceButtonsHeight * v.getHeight();
-        muteButton.setBounds (roundedBounds (left, top, width, height));
-        soloButton.setBounds (roundedBounds (left + width + gap, top, width, height));
-    }
+    placeButtonPair (stagePanelBounds, { kStageButtonsWidth, kStageButtonsGap, kStageButtonsRight, kStageButtonsTop, kStageButtonsHeight },
+                     addCopyButton, deleteButton);
+    addCopyButton.toFront (false);
+    deleteButton.toFront (false);
+    placeButtonPair (voicePanelBounds, { kVoiceButtonsWidth, kVoiceButtonsGap, kVoiceButtonsRight, kVoiceButtonsTop, kVoiceButtonsHeight },
+                     muteButton, soloButton);
 
     {
         const auto& v = voicePanelBounds;
