@@ -1,5 +1,6 @@
 #include "editor/SorvanelGUI.h"
 
+#include "editor/KnobValueTexts.h"
 #include "editor/Rounding.h"
 #include "editor/StageView.h"
 
@@ -197,6 +198,9 @@ SorvanelGUI::SorvanelGUI (SorvanelAudioProcessor& processor) : audioProcessor (p
         globalKnobAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             audioProcessor.parameters, globalKnobParameterIDs[i], *globalKnobs[i]);
     powerAttachment = createPowerAttachment();
+    // The parameters' own readers take a typed "nan" for a number.
+    for (auto* knob : globalKnobs)
+        keepTypedValuesFinite (*knob);
 
     addCopyButton.onClick = [this] { addCopy (std::nullopt); };
     deleteButton.onClick = [this] { deleteSelectedCopies(); };
@@ -271,12 +275,6 @@ std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> SorvanelGU
 }
 
 //==============================================================================
-void SorvanelGUI::paint (juce::Graphics& g)
-{
-    g.setGradientFill (juce::ColourGradient (palette[3], 0.0f, 0.0f, palette[4], 0.0f, static_cast<float> (getHeight()), false));
-    g.fillAll();
-}
-
 void SorvanelGUI::resized()
 {
     const auto bounds = getLocalBounds().toFloat();
@@ -450,8 +448,29 @@ void SorvanelGUI::setGlobalKnobTextForms()
         globalKnobs[i]->setTextValueSuffix (kGlobalKnobSuffixes[i]);
 }
 
-// The voice knobs show the slider's own numbers until their unit texts exist.
-void SorvanelGUI::setVoiceKnobTextForms() {}
+void SorvanelGUI::setVoiceKnobTextForms()
+{
+    struct TextForm
+    {
+        juce::String (*toText) (double);
+        double (*fromText) (const juce::String&);
+    };
+
+    // In voice knob order: LEVEL, NOTE, PITCH, DELAY, PAN, DISTANCE, HPF, LPF.
+    const TextForm forms[] = {
+        { formatDecibels, parseDecibels },       { formatNoteValue, parseNoteInterval },
+        { formatCents, parseCents },             { formatMilliseconds, parseMilliseconds },
+        { formatPercent, parsePercent },         { formatPercent, parsePercent },
+        { formatFrequency, parseFrequency },     { formatFrequency, parseFrequency },
+    };
+
+    const auto voiceKnobs = getVoiceKnobs();
+    for (size_t k = 0; k < voiceKnobs.size(); ++k)
+    {
+        voiceKnobs[k]->textFromValueFunction = forms[k].toText;
+        voiceKnobs[k]->valueFromTextFunction = forms[k].fromText;
+    }
+}
 
 //==============================================================================
 int SorvanelGUI::lowestInactiveCopy() const

@@ -22,31 +22,68 @@ class SorvanelGUI : public juce::Component,
 public:
     class StageView;
 
+    // The knobs: a dark dial with a value arc over a fixed 288-degree track,
+    // drawn unlit while the power is off.
     class RotaryLookAndFeel : public juce::LookAndFeel_V4
     {
     public:
         explicit RotaryLookAndFeel (SorvanelGUI& ownerPanel) : owner (ownerPanel) {}
 
+        void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosition,
+                               float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+
+        // Where a dial stands in its rotary area, and the widths it is drawn with.
+        struct Geometry
+        {
+            juce::Rectangle<float> knob, innerDisc;
+            juce::Point<float> centre;
+            float side = 0.0f, arcRadius = 0.0f, tickInnerRadius = 0.0f, tickOuterRadius = 0.0f;
+            float trackWidth = 0.0f, glowWidth = 0.0f, arcWidth = 0.0f;
+            // The pointer's ends, as distances from the centre.
+            float pointerStart = 0.0f, pointerEnd = 0.0f;
+        };
+
+        static Geometry geometryFor (juce::Rectangle<float> rotaryArea);
+        // The angle of a position 0..1, clockwise from 12 o'clock.
+        static float valueAngle (float sliderPosition);
+
     private:
-        [[maybe_unused]] SorvanelGUI& owner;
+        SorvanelGUI& owner;
     };
 
+    // "+ Add Copy", "Delete", "M" and "S".
     class ButtonLookAndFeel : public juce::LookAndFeel_V4
     {
     public:
         explicit ButtonLookAndFeel (SorvanelGUI& ownerPanel) : owner (ownerPanel) {}
 
+        void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                                   bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+        void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool shouldDrawButtonAsHighlighted,
+                             bool shouldDrawButtonAsDown) override;
+
     private:
-        [[maybe_unused]] SorvanelGUI& owner;
+        SorvanelGUI& owner;
     };
 
+    // The power switch: a rounded plate with the power symbol, lit while on.
     class PowerButtonLookAndFeel : public juce::LookAndFeel_V4
     {
     public:
         explicit PowerButtonLookAndFeel (SorvanelGUI& ownerPanel) : owner (ownerPanel) {}
 
+        void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool shouldDrawButtonAsHighlighted,
+                               bool shouldDrawButtonAsDown) override;
+
     private:
-        [[maybe_unused]] SorvanelGUI& owner;
+        SorvanelGUI& owner;
+    };
+
+    // Where the header's tile, logo and titles go, from the layout.
+    struct HeaderGeometry
+    {
+        juce::Rectangle<float> logoTile, logoArea, makerBox, productBox, subtitleBox;
+        float makerFontHeight = 0.0f, productFontHeight = 0.0f, subtitleFontHeight = 0.0f;
     };
 
     static constexpr int numGlobalKnobs = 7;
@@ -64,6 +101,21 @@ public:
 
     void showMainControls();
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> createPowerAttachment();
+
+    // Painting, in the order paint() calls them after the background.
+    void drawHeader (juce::Graphics& g);
+    void drawPanels (juce::Graphics& g);
+    void drawGlobalLabels (juce::Graphics& g);
+    void drawVoiceLabels (juce::Graphics& g);
+    void drawKnobCaption (juce::Graphics& g, juce::Rectangle<float> cell, const juce::String& text);
+
+    HeaderGeometry getHeaderGeometry() const;
+    // The band a knob's caption is centred in, over the top of its cell.
+    juce::Rectangle<float> getKnobCaptionBox (juce::Rectangle<float> cell) const;
+    // The voice panel's title for the selection: "MAIN", "COPY 3", "4 VOICES SELECTED".
+    juce::String getVoicePanelTitle() const;
+    // Whether the selection is one voice whose settings the voice panel shows.
+    bool showsOneVoice() const;
 
     // Knob placement in a layout cell.
     void placeKnob (juce::Slider& knob, juce::Rectangle<float> cell);
