@@ -274,7 +274,3 @@ void MenuBar::reopenDisplaySizeMenu (juce::Component::SafePointer<MenuBar> bar)
     if (bar != nullptr)
         bar->showDisplaySizeMenu();
 }
-
-void MenuBar::showPresetsMenu() {}
-
-void MenuBar::showSavePresetDialog() {}

@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 // The strip across the top of the editor: Undo, Redo, the current preset,
@@ -49,9 +50,73 @@ public:
     static void handleDisplaySizeMenuResult (juce::Component::SafePointer<MenuBar> bar, int result);
     static void reopenDisplaySizeMenu (juce::Component::SafePointer<MenuBar> bar);
 
-    // Opened by the Preset and Save buttons; their menu and dialog come later.
+    //==========================================================================
+    // The Presets menu. Each item's action and preset are captured by name
+    // when the menu is built, so a preset file added or removed meanwhile
+    // (by another instance) never turns a choice onto another preset.
+    struct PresetsMenuChoice
+    {
+        enum class Action
+        {
+            loadFactory,
+            loadUser,
+            rename,
+            remove
+        };
+
+        Action action;
+        juce::String presetName;
+    };
+
+    using PresetsMenuChoices = std::map<int, PresetsMenuChoice>;
+
+    static constexpr int firstFactoryItemId = 1000;
+    static constexpr int firstLoadItemId = 2000;
+    static constexpr int firstRenameItemId = 5000;
+    static constexpr int firstDeleteItemId = 8000;
+    // Beyond this many user presets the item IDs continue from
+    // firstOverflowItemId, three to a preset, so no two ever collide.
+    static constexpr int userPresetsInFirstRanges = 3000;
+    static constexpr int firstOverflowItemId = 1000000;
+
     void showPresetsMenu();
+    juce::PopupMenu buildPresetsMenu (PresetsMenuChoices& choices);
+    static void handlePresetsMenuResult (juce::Component::SafePointer<MenuBar> bar, const PresetsMenuChoices& choices,
+                                         int result);
+
+    //==========================================================================
+    // Preset dialogs. The callbacks take the menu bar as a safe pointer and
+    // do nothing once it is gone (the editor closed while a dialog was open).
     void showSavePresetDialog();
+    static void onSavePresetDialogClosed (juce::Component::SafePointer<MenuBar> bar, juce::AlertWindow& dialog, int result);
+    bool savePresetWithOverwriteCheck (const juce::String& name);
+    static void onOverwriteOnSaveConfirmed (juce::Component::SafePointer<MenuBar> bar, const juce::String& name, int result);
+
+    void showDeletePresetDialog (const juce::String& name);
+    static void onDeletePresetConfirmed (juce::Component::SafePointer<MenuBar> bar, const juce::String& name, int result);
+
+    void showRenamePresetDialog (const juce::String& oldName);
+    static void onRenamePresetDialogClosed (juce::Component::SafePointer<MenuBar> bar, juce::AlertWindow& dialog,
+                                            const juce::String& oldName, int result);
+    void renamePresetWithOverwriteCheck (const juce::String& oldName, const juce::String& newName);
+    // Replaces `replacedName` (the listed preset a rename to newName would
+    // replace) by oldName, moving it aside to a backup first.
+    static void onOverwriteOnRenameConfirmed (juce::Component::SafePointer<MenuBar> bar, const juce::String& oldName,
+                                              const juce::String& newName, const juce::String& replacedName, int result);
+
+    juce::String getDefaultSavePresetName();
+    juce::String makeUniquePresetName (const juce::String& base);
+    bool userPresetExists (const juce::String& name);
+    // The listed user preset that a save or rename under this typed name
+    // would replace, or that matches it ignoring case; empty when none.
+    juce::String findPresetReplacedBy (const juce::String& typedName);
+
+    void showMessage (const juce::String& title, const juce::String& message);
+    static void messageBoxFinished (juce::Component::SafePointer<juce::Component> box);
+    static void closeMessageBoxLater (juce::Component::SafePointer<juce::Component> box);
+    void fitDialogToEditor (juce::TopLevelWindow& dialog);
+
+    static constexpr int messageBoxCloseDelayMs = 3000;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -67,6 +132,14 @@ public:
     DialogLookAndFeel& getDialogLookAndFeel() noexcept { return *dialogLookAndFeel; }
 
 private:
+    // An alert window in the dialog look-and-feel, fitted to the editor.
+    // With a "presetName" field when withNameField is set. The first button
+    // confirms (1, Return), a second cancels (0, Escape).
+    juce::AlertWindow* createDialog (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon,
+                                     bool withNameField, const juce::String& initialName, const juce::StringArray& buttons);
+    void showOverwriteQuestion (const juce::String& replacedName, std::function<void (int)> onResult);
+    void enterDialog (juce::AlertWindow& dialog, std::function<void (int)> onResult, bool deleteWhenDismissed);
+
     PresettableProcessor* processor = nullptr;
     SettingsStore settings;
     PluginInfo pluginInfo;

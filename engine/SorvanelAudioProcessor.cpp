@@ -484,6 +484,16 @@ bool SorvanelAudioProcessor::renameUserPreset (const juce::String& oldName, cons
     return true;
 }
 
+juce::String SorvanelAudioProcessor::findUserPresetReplacedBy (const juce::String& typedName)
+{
+    if (typedName.trim().isEmpty() || ! presetStore.wouldReplaceExistingPreset (typedName))
+        return {};
+
+    const auto cleaned = PresetStore::sanitisePresetName (typedName);
+    const auto listed = presetStore.findListedPresetFile (cleaned);
+    return listed != juce::File() ? listed.getFileNameWithoutExtension() : cleaned;
+}
+
 juce::String SorvanelAudioProcessor::getCurrentPresetName()
 {
     const juce::ScopedLock lock (presetStatusLock);

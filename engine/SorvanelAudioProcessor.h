@@ -99,6 +99,7 @@ public:
     bool loadUserPreset (const juce::String& name) override;
     bool deleteUserPreset (const juce::String& name) override;
     bool renameUserPreset (const juce::String& oldName, const juce::String& newName) override;
+    juce::String findUserPresetReplacedBy (const juce::String& typedName) override;
     juce::String getCurrentPresetName() override;
     juce::String getCurrentPresetDisplayName() override;
     bool isCurrentPresetUser() override;

@@ -15,6 +15,10 @@ public:
     virtual bool loadUserPreset (const juce::String& name) = 0;
     virtual bool deleteUserPreset (const juce::String& name) = 0;
     virtual bool renameUserPreset (const juce::String& oldName, const juce::String& newName) = 0;
+    // The listed user preset that saving under this typed name (or renaming
+    // to it) would replace, judged by the file name the store makes of it;
+    // empty when none would be.
+    virtual juce::String findUserPresetReplacedBy (const juce::String& typedName) = 0;
     virtual juce::String getCurrentPresetName() = 0;
     virtual juce::String getCurrentPresetDisplayName() = 0;
     virtual bool isCurrentPresetUser() = 0;

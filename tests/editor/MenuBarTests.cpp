@@ -14,6 +14,7 @@ struct FakePresets : PresettableProcessor
     bool loadUserPreset (const juce::String&) override { return false; }
     bool deleteUserPreset (const juce::String&) override { return false; }
     bool renameUserPreset (const juce::String&, const juce::String&) override { return false; }
+    juce::String findUserPresetReplacedBy (const juce::String&) override { return {}; }
     juce::String getCurrentPresetName() override { return displayName; }
     juce::String getCurrentPresetDisplayName() override { return displayName; }
     bool isCurrentPresetUser() override { return false; }

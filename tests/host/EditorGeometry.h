@@ -34,6 +34,28 @@ inline juce::Rectangle<float> undoButton (int editorWidth, int editorHeight)
     return { x, roundHalfAway ((h - side) * 0.5f), side, side };
 }
 
+// The Preset button: 0.24 of the width, centred a little left of the
+// middle, as high as Undo, at the bar's margin from the top.
+inline juce::Rectangle<float> presetButton (int editorWidth, int editorHeight)
+{
+    const auto h = menuBarHeight (editorHeight);
+    const auto margin = std::max (0.12f * h, 6.0f);
+    const auto side = roundHalfAway (std::max (0.9f * h - 2.0f * margin, 18.0f));
+    const auto width = roundHalfAway (0.24f * (float) editorWidth);
+    return { roundHalfAway (0.5f * (float) editorWidth - 0.8f * width), roundHalfAway (margin), width, side };
+}
+
+// A point on row `index` (0 the first preset) of the Presets menu, which
+// opens just below the Preset button: a 2-pixel border, the section header
+// one and a half rows high, then rows of 0.33 of the bar's height.
+inline juce::Point<float> presetsMenuRow (int index, int editorWidth, int editorHeight)
+{
+    const auto button = presetButton (editorWidth, editorHeight);
+    const auto row = roundHalfAway (0.33f * menuBarHeight (editorHeight));
+    const auto header = row + std::floor (row / 2.0f);
+    return { button.getX() + 40.0f, button.getBottom() + 2.0f + header + row * (float) index + row / 2.0f };
+}
+
 // Global knob `index` (0 spread, 1 depth, 2 timing, 3 humanize, 4 main
 // level, 5 mix, 6 output): its cell in the strip at the bottom of the panel.
 inline juce::Rectangle<float> globalKnobCell (int index, juce::Rectangle<float> panel)
@@ -62,6 +84,18 @@ inline juce::Point<float> knobDialCentre (juce::Rectangle<float> cell)
     const auto height = roundHalfAway (m + 0.2f * cell.getHeight());
     const auto valueBox = roundHalfAway (0.22f * cell.getHeight());
     return { left + roundHalfAway (m) / 2.0f, top + (height - valueBox) / 2.0f };
+}
+
+// The centre of a knob's value box, at the bottom of its bounds, below the
+// dial (see knobDialCentre).
+inline juce::Point<float> knobValueBoxCentre (juce::Rectangle<float> cell)
+{
+    const auto m = std::min (0.74f * cell.getHeight(), cell.getWidth());
+    const auto left = roundHalfAway (cell.getX() + cell.getWidth() / 2.0f - m / 2.0f);
+    const auto top = roundHalfAway (cell.getY() + 0.065f * cell.getHeight());
+    const auto height = roundHalfAway (m + 0.2f * cell.getHeight());
+    const auto valueBox = roundHalfAway (0.22f * cell.getHeight());
+    return { left + roundHalfAway (m) / 2.0f, top + height - valueBox / 2.0f };
 }
 
 // The corner resizer: the bottom-right corner, 18 pixels square.

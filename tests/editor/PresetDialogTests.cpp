@@ -1,0 +1,386 @@
+#include "PresetTestSupport.h"
+
+using namespace editortest;
+
+namespace
+{
+const juce::String kSuccess ("Success");
+
+juce::String overwriteQuestion (const juce::String& name)
+{
+    return "A preset named \"" + name + "\" already exists.\nDo you want to overwrite it?";
+}
+} // namespace
+
+class PresetDialogTest : public PresetTest
+{
+protected:
+    // Opens the save dialog with the Save button, as the user does.
+    juce::AlertWindow* openSaveDialog()
+    {
+        bar().getSaveButton().triggerClick();
+        return waitForDialog ("Save Preset");
+    }
+
+    // Opens the rename dialog the Presets menu opens for this preset.
+    juce::AlertWindow* openRenameDialog (const juce::String& name)
+    {
+        bar().showRenamePresetDialog (name);
+        return waitForDialog ("Rename Preset");
+    }
+
+    // Saves under the typed name through the save dialog.
+    void saveAs (const juce::String& typed)
+    {
+        auto* dialog = openSaveDialog();
+        ASSERT_NE (dialog, nullptr);
+        typeName (*dialog, typed);
+        ASSERT_TRUE (clickButton (*dialog, "Save"));
+        ASSERT_TRUE (waitUntilDialogGone ("Save Preset"));
+    }
+
+    void renameTo (const juce::String& from, const juce::String& typed)
+    {
+        auto* dialog = openRenameDialog (from);
+        ASSERT_NE (dialog, nullptr);
+        typeName (*dialog, typed);
+        ASSERT_TRUE (clickButton (*dialog, "Rename"));
+        ASSERT_TRUE (waitUntilDialogGone ("Rename Preset"));
+    }
+
+    // The open "Success" box's message, after closing it; empty when none opened.
+    juce::String takeSuccessMessage()
+    {
+        auto* box = waitForDialog (kSuccess, 1000);
+        if (box == nullptr)
+            return {};
+        const auto message = messageOf (*box);
+        clickButton (*box, "OK");
+        waitUntilDialogGone (kSuccess);
+        return message;
+    }
+
+    // Whether a dialog with this title opens within a short while.
+    bool opens (const juce::String& title)
+    {
+        pumpFor (100);
+        return waitForDialog (title, 0) != nullptr;
+    }
+};
+
+TEST_F (PresetDialogTest, SaveDialogOffersAFreeDefaultName)
+{
+    struct Case { juce::StringArray files; const char* offered; };
+    const Case cases[] = {
+        { {}, "MyPreset" },
+        { { "MyPreset" }, "MyPreset1" },
+        { { "MyPreset", "mypreset1" }, "MyPreset2" },
+        { { "mypreset", "MyPreset1", "MyPreset2", "Other" }, "MyPreset3" },
+    };
+    for (const auto& c : cases)
+    {
+        clearUserData();
+        for (const auto& f : c.files)
+            writePreset (f, 10.0f);
+
+        auto* dialog = openSaveDialog();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (dialog->getTextEditorContents ("presetName"), c.offered);
+        clickButton (*dialog, "Cancel");
+        ASSERT_TRUE (waitUntilDialogGone ("Save Preset"));
+    }
+    EXPECT_EQ (userPresets().size(), 4);
+}
+
+TEST_F (PresetDialogTest, SaveDialogTextsAndLook)
+{
+    auto* dialog = openSaveDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (messageOf (*dialog), "Enter a name:");
+    EXPECT_EQ (buttonTextsOf (*dialog), juce::StringArray ({ "Save", "Cancel" }));
+    ASSERT_NE (dialog->getTextEditor ("presetName"), nullptr);
+    EXPECT_EQ (dialog->getTextEditor ("presetName")->getPasswordCharacter(), 0);
+    EXPECT_NE (dynamic_cast<DialogLookAndFeel*> (&dialog->getLookAndFeel()), nullptr);
+    EXPECT_TRUE (dialog->isOnDesktop());
+
+    // Return and Escape act while the user types, as the buttons do.
+    pressKey (*dialog, juce::KeyPress::escapeKey);
+    ASSERT_TRUE (waitUntilDialogGone ("Save Preset"));
+    EXPECT_TRUE (userPresets().isEmpty());
+
+    dialog = openSaveDialog();
+    ASSERT_NE (dialog, nullptr);
+    typeName (*dialog, "Keys");
+    pressKey (*dialog, juce::KeyPress::returnKey);
+    ASSERT_TRUE (waitUntilDialogGone ("Save Preset"));
+    EXPECT_EQ (userPresets(), juce::StringArray ("Keys"));
+    EXPECT_EQ (takeSuccessMessage(), "Preset \"Keys\" has been saved.");
+}
+
+// The name is saved trimmed, and the message quotes it as typed (trimmed),
+// not the file name the store makes of it.
+TEST_F (PresetDialogTest, SaveWritesTheTrimmedNameAndConfirms)
+{
+    saveAs ("  Lead Vox  ");
+    EXPECT_EQ (userPresets(), juce::StringArray ("Lead Vox"));
+    EXPECT_EQ (presetLabel(), "Lead Vox" + kMenuMark); // at once, not at the next tick
+    EXPECT_EQ (takeSuccessMessage(), "Preset \"Lead Vox\" has been saved.");
+
+    saveAs ("Take 2!");
+    EXPECT_TRUE (userPresets().contains ("Take 2"));
+    EXPECT_EQ (takeSuccessMessage(), "Preset \"Take 2!\" has been saved.");
+}
+
+TEST_F (PresetDialogTest, BlankNameSavesNothing)
+{
+    saveAs ("   ");
+    EXPECT_FALSE (opens ("Overwrite Preset?"));
+    EXPECT_FALSE (opens (kSuccess));
+    EXPECT_TRUE (userPresets().isEmpty());
+}
+
+TEST_F (PresetDialogTest, LoadedUserPresetIsOfferedAndReplacedOnlyWhenConfirmed)
+{
+    ASSERT_TRUE (processor->saveUserPreset ("Vox"));
+    processor->setParameterValue ("mix", 31.0f); // now "Vox *"
+
+    for (const auto* choice : { "Cancel", "Overwrite" })
+    {
+        auto* dialog = openSaveDialog();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (dialog->getTextEditorContents ("presetName"), "Vox");
+        clickButton (*dialog, "Save");
+
+        auto* question = waitForDialog ("Overwrite Preset?");
+        ASSERT_NE (question, nullptr) << choice;
+        EXPECT_EQ (messageOf (*question), overwriteQuestion ("Vox"));
+        EXPECT_EQ (buttonTextsOf (*question), juce::StringArray ({ "Overwrite", "Cancel" }));
+        EXPECT_FLOAT_EQ (mixIn ("Vox"), 68.0f) << "nothing is written before the answer";
+
+        clickButton (*question, choice);
+        ASSERT_TRUE (waitUntilDialogGone ("Overwrite Preset?"));
+    }
+    EXPECT_FLOAT_EQ (mixIn ("Vox"), 31.0f);
+    EXPECT_EQ (takeSuccessMessage(), "Preset \"Vox\" has been saved.");
+    EXPECT_EQ (presetLabel(), "Vox" + kMenuMark);
+}
+
+// The question comes whenever the save would replace a file, also when the
+// typed name only cleans up to an existing one, and it names that preset.
+TEST_F (PresetDialogTest, OverwriteQuestionNamesThePresetThatWouldBeReplaced)
+{
+    writePreset ("Vox", 20.0f);
+    writePreset ("Lead", 30.0f);
+
+    struct Case { const char* typed; const char* replaced; };
+    const Case cases[] = { { "Vox", "Vox" }, { "Vox?", "Vox" }, { " Vox. ", "Vox" }, { "lead", "Lead" } };
+    for (const auto& c : cases)
+    {
+        saveAs (c.typed);
+        auto* question = waitForDialog ("Overwrite Preset?");
+        ASSERT_NE (question, nullptr) << c.typed;
+        EXPECT_EQ (messageOf (*question), overwriteQuestion (c.replaced)) << c.typed;
+        pressKey (*question, juce::KeyPress::escapeKey);
+        ASSERT_TRUE (waitUntilDialogGone ("Overwrite Preset?"));
+    }
+    EXPECT_EQ (userPresets(), juce::StringArray ({ "Lead", "Vox" }));
+    EXPECT_FLOAT_EQ (mixIn ("Vox"), 20.0f);
+
+    processor->setParameterValue ("mix", 44.0f);
+    saveAs ("Vox?");
+    auto* question = waitForDialog ("Overwrite Preset?");
+    ASSERT_NE (question, nullptr);
+    clickButton (*question, "Overwrite");
+    EXPECT_EQ (takeSuccessMessage(), "Preset \"Vox?\" has been saved.");
+    EXPECT_FLOAT_EQ (mixIn ("Vox"), 44.0f);
+    EXPECT_EQ (userPresets(), juce::StringArray ({ "Lead", "Vox" }));
+}
+
+TEST_F (PresetDialogTest, RenameWithItsChecks)
+{
+    writePreset ("Pad", 10.0f);
+    auto* dialog = openRenameDialog ("Pad");
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (messageOf (*dialog), "Enter a new name:");
+    EXPECT_EQ (dialog->getTextEditorContents ("presetName"), "Pad");
+    EXPECT_EQ (buttonTextsOf (*dialog), juce::StringArray ({ "Rename", "Cancel" }));
+    pressKey (*dialog, juce::KeyPress::escapeKey);
+    ASSERT_TRUE (waitUntilDialogGone ("Rename Preset"));
+
+    // Nothing happens for these, and nothing is shown.
+    for (const auto* typed : { "PAD", " pad ", "", "   ", "Pad" })
+    {
+        renameTo ("Pad", typed);
+        EXPECT_FALSE (opens (kSuccess)) << "'" << typed << "'";
+        EXPECT_FALSE (opens ("Overwrite Preset?")) << "'" << typed << "'";
+        EXPECT_EQ (userPresets(), juce::StringArray ("Pad")) << "'" << typed << "'";
+    }
+
+    processor->loadUserPreset ("Pad");
+    renameTo ("Pad", "  Keys ");
+    EXPECT_EQ (userPresets(), juce::StringArray ("Keys"));
+    EXPECT_EQ (presetLabel(), "Keys" + kMenuMark);
+    EXPECT_EQ (takeSuccessMessage(), "Preset \"Pad\" was renamed to \"Keys\".");
+}
+
+// A rename onto an existing preset moves that one to a free backup name
+// first, then removes the backup.
+TEST_F (PresetDialogTest, RenameOntoAnExistingPresetReplacesIt)
+{
+    writePreset ("A", 10.0f);
+    writePreset ("B", 20.0f);
+    writePreset ("B__backup", 30.0f);
+
+    renameTo ("A", "B");
+    auto* question = waitForDialog ("Overwrite Preset?");
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (messageOf (*question), overwriteQuestion ("B"));
+    clickButton (*question, "Overwrite");
+
+    EXPECT_EQ (takeSuccessMessage(), "Preset \"A\" was renamed to \"B\".");
+    EXPECT_EQ (userPresets(), juce::StringArray ({ "B", "B__backup" }));
+    EXPECT_FLOAT_EQ (mixIn ("B"), 10.0f);
+    EXPECT_FLOAT_EQ (mixIn ("B__backup"), 30.0f);
+}
+
+TEST_F (PresetDialogTest, RenameOntoANameThatCleansToAnExistingPreset)
+{
+    writePreset ("A", 10.0f);
+    writePreset ("B", 20.0f);
+
+    renameTo ("A", "B?");
+    auto* question = waitForDialog ("Overwrite Preset?");
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (messageOf (*question), overwriteQuestion ("B"));
+    clickButton (*question, "Overwrite");
+
+    EXPECT_EQ (takeSuccessMessage(), "Preset \"A\" was renamed to \"B?\".");
+    EXPECT_EQ (userPresets(), juce::StringArray ("B"));
+    EXPECT_FLOAT_EQ (mixIn ("B"), 10.0f);
+}
+
+// The preset being renamed went away (another instance deleted it) while
+// the question was open: the replaced one comes back from its backup.
+TEST_F (PresetDialogTest, FailedReplaceByRenamePutsThePresetBack)
+{
+    writePreset ("A", 10.0f);
+    writePreset ("B", 20.0f);
+
+    renameTo ("A", "B");
+    auto* question = waitForDialog ("Overwrite Preset?");
+    ASSERT_NE (question, nullptr);
+    ASSERT_TRUE (processor->presetStore.deletePresetFile ("A"));
+    clickButton (*question, "Overwrite");
+    ASSERT_TRUE (waitUntilDialogGone ("Overwrite Preset?"));
+
+    EXPECT_FALSE (opens (kSuccess));
+    EXPECT_EQ (userPresets(), juce::StringArray ("B"));
+    EXPECT_FLOAT_EQ (mixIn ("B"), 20.0f);
+}
+
+TEST_F (PresetDialogTest, DeleteAsksFirst)
+{
+    writePreset ("Pad", 10.0f);
+    ASSERT_TRUE (processor->loadUserPreset ("Pad"));
+
+    for (const auto* choice : { "Cancel", "Delete" })
+    {
+        bar().showDeletePresetDialog ("Pad");
+        auto* question = waitForDialog ("Delete Preset?");
+        ASSERT_NE (question, nullptr);
+        EXPECT_EQ (messageOf (*question), "Are you sure you want to delete \"Pad\"?");
+        EXPECT_EQ (buttonTextsOf (*question), juce::StringArray ({ "Delete", "Cancel" }));
+        EXPECT_EQ (userPresets(), juce::StringArray ("Pad"));
+        clickButton (*question, choice);
+        ASSERT_TRUE (waitUntilDialogGone ("Delete Preset?"));
+    }
+    EXPECT_TRUE (userPresets().isEmpty());
+    EXPECT_EQ (presetLabel(), "Presets" + kMenuMark);
+    EXPECT_EQ (takeSuccessMessage(), "Preset \"Pad\" has been deleted.");
+}
+
+TEST_F (PresetDialogTest, SuccessBoxClosesItselfAfterThreeSeconds)
+{
+    const auto opened = juce::Time::getMillisecondCounter();
+    bar().showMessage (kSuccess, "Preset \"X\" has been saved.");
+    auto* box = waitForDialog (kSuccess, 0);
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (buttonTextsOf (*box), juce::StringArray ("OK"));
+
+    ASSERT_TRUE (waitUntilDialogGone (kSuccess, 15000));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - opened, 2990u);
+
+    // OK (or Return) closes it before that; its own close then finds it gone.
+    bar().showMessage (kSuccess, "second");
+    box = waitForDialog (kSuccess, 0);
+    ASSERT_NE (box, nullptr);
+    pressKey (*box, juce::KeyPress::returnKey);
+    EXPECT_TRUE (waitUntilDialogGone (kSuccess, 1000));
+}
+
+TEST_F (PresetDialogTest, DialogIsCentredOnTheEditorAndNoWiderThanIt)
+{
+    auto* dialog = openSaveDialog();
+    ASSERT_NE (dialog, nullptr);
+    const auto editorArea = editor->getScreenBounds();
+    const auto area = dialog->getScreenBounds();
+    EXPECT_LE (area.getWidth(), editorArea.getWidth());
+    EXPECT_GE (area.getHeight(), 175);
+    EXPECT_NEAR (area.getCentreX(), editorArea.getCentreX(), 1);
+    EXPECT_NEAR (area.getCentreY(), editorArea.getCentreY(), 1);
+}
+
+TEST (DialogFitTest, DialogHeightFollowsAShortReference)
+{
+    struct Case { int width, height; int expectedHeight; };
+    for (const Case c : { Case { 300, 150, 150 }, Case { 1200, 800, 175 }, Case { 200, 100, 100 } })
+    {
+        juce::Component window;
+        window.setSize (c.width, c.height);
+        MenuBar bar;
+        window.addAndMakeVisible (bar);
+
+        juce::AlertWindow dialog ("Save Preset", "Enter a name:", juce::MessageBoxIconType::NoIcon);
+        dialog.addButton ("Save", 1);
+        dialog.setSize (360, 120);
+        bar.fitDialogToEditor (dialog);
+        EXPECT_EQ (dialog.getHeight(), c.expectedHeight) << c.width << " x " << c.height;
+        EXPECT_EQ (dialog.getWidth(), std::min (360, c.width)) << c.width << " x " << c.height;
+    }
+}
+
+// The editor closed while a dialog was open: the dialog stays until it is
+// answered, keeps its look, and then does nothing.
+TEST_F (PresetDialogTest, DialogsOutliveTheEditorAndThenDoNothing)
+{
+    writePreset ("Pad", 10.0f);
+    auto* save = openSaveDialog();
+    ASSERT_NE (save, nullptr);
+    bar().showDeletePresetDialog ("Pad");
+    ASSERT_NE (waitForDialog ("Delete Preset?"), nullptr);
+    bar().showMessage (kSuccess, "still here");
+    ASSERT_NE (waitForDialog (kSuccess), nullptr);
+
+    closeEditor();
+
+    for (auto* dialog : openDialogs())
+    {
+        EXPECT_NE (dynamic_cast<DialogLookAndFeel*> (&dialog->getLookAndFeel()), nullptr) << dialog->getName();
+        dialog->repaint();
+    }
+    pumpFor (50);
+
+    auto* remove = waitForDialog ("Delete Preset?", 0);
+    ASSERT_NE (remove, nullptr);
+    clickButton (*remove, "Delete");
+    save = waitForDialog ("Save Preset", 0);
+    ASSERT_NE (save, nullptr);
+    typeName (*save, "Written");
+    clickButton (*save, "Save");
+
+    ASSERT_TRUE (waitUntilDialogGone ("Save Preset"));
+    ASSERT_TRUE (waitUntilDialogGone ("Delete Preset?"));
+    EXPECT_EQ (userPresets(), juce::StringArray ("Pad"));
+    EXPECT_TRUE (waitUntilDialogGone (kSuccess, 15000));
+    EXPECT_TRUE (openDialogs().isEmpty());
+}
