@@ -24,6 +24,20 @@ double heapBytesInUse()
 #endif
 }
 
+// Empties the undo history the way a host restore does, so a long run keeps
+// a history of ordinary length (restores the given state as well).
+void clearHistory (SorvanelAudioProcessor& p, const juce::MemoryBlock& chunk)
+{
+    p.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+}
+
+juce::MemoryBlock saveChunk (SorvanelAudioProcessor& p)
+{
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    return chunk;
+}
+
 // One knob gesture: begin, one parameter change, end (records a step).
 void recordOneStep (SorvanelAudioProcessor& p, int i)
 {
@@ -46,6 +60,7 @@ BENCHMARK (BM_CaptureFullState)->Unit (benchmark::kMicrosecond);
 void BM_UndoStep (benchmark::State& state)
 {
     SorvanelAudioProcessor p;
+    const auto start = saveChunk (p);
     int i = 1;
     for (auto _ : state)
     {
@@ -53,7 +68,7 @@ void BM_UndoStep (benchmark::State& state)
         if (i % 1000 == 0)
         {
             state.PauseTiming();
-            p.undoManager.clearUndoHistory();
+            clearHistory (p, start);
             state.ResumeTiming();
         }
     }
@@ -68,8 +83,9 @@ void BM_UndoStepMemory (benchmark::State& state)
     for (auto _ : state)
     {
         SorvanelAudioProcessor p;
+        const auto start = saveChunk (p);
         recordOneStep (p, 0); // first-use allocations out of the way
-        p.undoManager.clearUndoHistory();
+        clearHistory (p, start);
 
         const auto before = heapBytesInUse();
         for (int i = 1; i <= steps; ++i)
@@ -77,7 +93,7 @@ void BM_UndoStepMemory (benchmark::State& state)
         const auto after = heapBytesInUse();
 
         state.counters["bytes_per_step"] = before < 0.0 ? -1.0 : (after - before) / steps;
-        state.counters["steps_kept"] = static_cast<double> (p.undoManager.getUndoDescriptions().size());
+        state.counters["steps_kept"] = static_cast<double> (p.getUndoTransactions().getStepNames().size());
     }
 }
 BENCHMARK (BM_UndoStepMemory)->Iterations (1)->Unit (benchmark::kMillisecond);
@@ -111,6 +127,7 @@ void BM_FactoryPresetLoad (benchmark::State& state)
 {
     SorvanelAudioProcessor p;
     p.prepareToPlay (48000.0, 512);
+    const auto start = saveChunk (p);
     const char* names[] = { "Wide Pair", "Choir Arc" };
     int i = 0;
     for (auto _ : state)
@@ -119,7 +136,7 @@ void BM_FactoryPresetLoad (benchmark::State& state)
         if (i % 1000 == 0)
         {
             state.PauseTiming();
-            p.undoManager.clearUndoHistory();
+            clearHistory (p, start);
             state.ResumeTiming();
         }
     }

@@ -8,9 +8,6 @@
 #include "engine/VoiceModelRules.h"
 
 #include "state/FactoryPresets.h"
-#include "state/FullState.h"
-#include "state/FullStateUndoAction.h"
-#include "state/StateChunk.h"
 
 #include <cmath>
 
@@ -63,7 +60,9 @@ bool SorvanelAudioProcessor::hasEditor() const { return true; }
 int SorvanelAudioProcessor::getNumPrograms() { return 1; }
 int SorvanelAudioProcessor::getCurrentProgram() { return 0; }
 void SorvanelAudioProcessor::setCurrentProgram (int) {}
-const juce::String SorvanelAudioProcessor::getProgramName (int) { return {}; }
+// The wrapper publishes a program list for the one program; hosts and
+// validators expect every program to have a name.
+const juce::String SorvanelAudioProcessor::getProgramName (int) { return "Default"; }
 void SorvanelAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* SorvanelAudioProcessor::createEditor()
@@ -81,8 +80,7 @@ bool SorvanelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
 void SorvanelAudioProcessor::parameterChanged (const juce::String&, float)
 {
-    if (! suppressModifiedFlag.load())
-        currentPresetModified.store (true);
+    presetStatus.noteParameterChange();
 }
 
 //==============================================================================
@@ -264,286 +262,79 @@ void SorvanelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
 }
 
 //==============================================================================
-// Full state, presets and undo. The rules live in the state/ classes; these
-// members tie them to the processor's members.
+// Full state, presets and undo live in state/; these are the calls into it.
 
-juce::ValueTree SorvanelAudioProcessor::captureFullState()
-{
-    auto state = parameters.copyState();
-
-    FullState::RootValues values;
-    {
-        const juce::ScopedLock lock (presetStatusLock);
-        values.presetName = currentPresetName;
-        values.presetIsUser = currentPresetIsUser;
-    }
-    values.presetModified = currentPresetModified.load();
-    values.windowWidth = savedWindowWidth.load();
-    values.windowHeight = savedWindowHeight.load();
-    values.windowSizeSet = savedWindowSizeSet.load();
-
-    FullState::writeRootValues (state, values);
-    return state;
-}
+juce::ValueTree SorvanelAudioProcessor::captureFullState() { return liveState.capture(); }
 
 bool SorvanelAudioProcessor::applyFullState (const juce::ValueTree& state, bool restorePresetStatus)
 {
-    if (! FullState::hasFullStateRoot (state))
-        return false;
-
-    const juce::ScopedLock audioLock (getCallbackLock());
-
-    const auto values = FullState::readRootValues (state, savedWindowWidth.load(), savedWindowHeight.load());
-
-    // Every parameter stays in the container's tree: one the state does not
-    // give a finite value for keeps its current value.
-    auto merged = FullState::mergeForApply (state, parameters.copyState(), values,
-                                            [this] (const juce::String& id, float value) {
-                                                if (auto* parameter = parameters.getParameter (id))
-                                                    return parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
-                                                return value;
-                                            });
-
-    suppressModifiedFlag.store (true);
-    parameters.replaceState (merged);
-    suppressModifiedFlag.store (false);
-
-    if (restorePresetStatus)
-        setCurrentPreset (values.presetName, values.presetIsUser, values.presetModified);
-
-    if (values.windowSizeSet)
-    {
-        savedWindowWidth.store (values.windowWidth);
-        savedWindowHeight.store (values.windowHeight);
-        savedWindowSizeSet.store (true);
-    }
-    else
-    {
-        savedWindowSizeSet.store (false);
-    }
-
-    resetEngine();
-    return true;
+    return liveState.apply (state, restorePresetStatus);
 }
 
-void SorvanelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    StateChunk::encode (captureFullState(), destData);
-}
+void SorvanelAudioProcessor::getStateInformation (juce::MemoryBlock& destData) { liveState.save (destData); }
 
 void SorvanelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto state = StateChunk::decode (data, sizeInBytes);
-    if (! applyFullState (state, true))
-        return;
-
-    abandonUndoTransaction();
-    undoManager.clearUndoHistory();
+    liveState.restore (data, sizeInBytes);
 }
 
 void SorvanelAudioProcessor::setParameterValue (const juce::String& parameterID, float plainValue)
 {
-    if (auto* parameter = parameters.getParameter (parameterID))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    liveState.setParameterValue (parameterID, plainValue);
 }
 
 float SorvanelAudioProcessor::getParameterValue (const juce::String& parameterID) const
 {
-    return readParameter (parameterID);
+    return liveState.getParameterValue (parameterID);
 }
 
 void SorvanelAudioProcessor::setCurrentPreset (const juce::String& name, bool isUser, bool modified)
 {
-    {
-        const juce::ScopedLock lock (presetStatusLock);
-        currentPresetName = name.isEmpty() ? juce::String ("Presets") : name;
-        currentPresetIsUser = isUser;
-    }
-    currentPresetModified.store (modified);
+    presetStatus.set (name, isUser, modified);
 }
 
-void SorvanelAudioProcessor::resetCurrentPreset() { setCurrentPreset ("Presets", false, false); }
+void SorvanelAudioProcessor::resetCurrentPreset() { presetStatus.reset(); }
 
-void SorvanelAudioProcessor::beginUndoTransaction (const juce::String& name)
-{
-    if (undoRedoInProgress.load() || undoTransactionOpen)
-        return;
-
-    undoManager.beginNewTransaction (name);
-    undoBeforeState = captureFullState();
-    undoTransactionOpen = true;
-}
-
-void SorvanelAudioProcessor::endUndoTransaction()
-{
-    if (! undoTransactionOpen)
-        return;
-
-    const auto before = undoBeforeState;
-    undoBeforeState = {};
-    undoTransactionOpen = false;
-
-    if (! before.isValid())
-        return;
-
-    const auto after = captureFullState();
-    if (before == after || before.isEquivalentTo (after))
-        return;
-
-    undoManager.perform (new FullStateUndoAction (*this, before, after));
-}
-
-void SorvanelAudioProcessor::abandonUndoTransaction()
-{
-    undoBeforeState = {};
-    undoTransactionOpen = false;
-}
+void SorvanelAudioProcessor::beginUndoTransaction (const juce::String& name) { undoTransactions.begin (name); }
+void SorvanelAudioProcessor::endUndoTransaction() { undoTransactions.end(); }
+void SorvanelAudioProcessor::abandonUndoTransaction() { undoTransactions.abandon(); }
 
 bool SorvanelAudioProcessor::isCurrentStateEquivalentTo (const juce::ValueTree& state)
 {
-    if (! state.isValid())
-        return false;
-    const auto current = captureFullState();
-    return state == current || state.isEquivalentTo (current);
+    return undoTransactions.isCurrentStateEquivalentTo (state);
 }
 
 bool SorvanelAudioProcessor::applyUndoSnapshot (const juce::ValueTree& state)
 {
-    if (! state.isValid())
-        return false;
-
-    const auto wasSuppressed = suppressModifiedFlag.load();
-    suppressModifiedFlag.store (true);
-    const auto applied = applyFullState (state, true);
-    suppressModifiedFlag.store (wasSuppressed);
-    return applied;
+    return undoTransactions.applySnapshot (state);
 }
 
 juce::StringArray SorvanelAudioProcessor::getFactoryPresetNames() { return FactoryPresets::getNames(); }
 juce::StringArray SorvanelAudioProcessor::getUserPresetNames() { return presetStore.getPresetNames(); }
 
-void SorvanelAudioProcessor::loadFactoryPreset (const juce::String& name)
-{
-    const juce::ScopedLock audioLock (getCallbackLock());
-
-    beginUndoTransaction ("Factory Preset");
-    suppressModifiedFlag.store (true);
-
-    const auto output = getParameterValue ("output");
-    FactoryPresets::writePreset (FactoryPresets::findOrDefault (name),
-                                 [this] (const juce::String& id, float value) { setParameterValue (id, value); });
-    setParameterValue ("output", output);
-
-    suppressModifiedFlag.store (false);
-    setCurrentPreset (name, false, false);
-    resetEngine();
-    endUndoTransaction();
-}
-
-bool SorvanelAudioProcessor::saveUserPreset (const juce::String& name)
-{
-    if (! presetStore.savePreset (name, captureFullState()))
-        return false;
-
-    // The status names the preset as the list shows it.
-    setCurrentPreset (PresetStore::sanitisePresetName (name), true, false);
-    return true;
-}
-
-bool SorvanelAudioProcessor::loadUserPreset (const juce::String& name)
-{
-    juce::ValueTree state;
-    if (! presetStore.loadPreset (name, state))
-        return false;
-
-    beginUndoTransaction ("Load User Preset");
-    const auto applied = applyFullState (state, false);
-    if (applied)
-        setCurrentPreset (name, true, false);
-    endUndoTransaction();
-    return applied;
-}
-
-bool SorvanelAudioProcessor::deleteUserPreset (const juce::String& name)
-{
-    if (! presetStore.deletePresetFile (name))
-        return false;
-
-    if (isCurrentPresetUser() && PresetStore::namesMatch (getCurrentPresetName(), name))
-        resetCurrentPreset();
-    return true;
-}
+void SorvanelAudioProcessor::loadFactoryPreset (const juce::String& name) { presetOperations.loadFactoryPreset (name); }
+bool SorvanelAudioProcessor::saveUserPreset (const juce::String& name) { return presetOperations.saveUserPreset (name); }
+bool SorvanelAudioProcessor::loadUserPreset (const juce::String& name) { return presetOperations.loadUserPreset (name); }
+bool SorvanelAudioProcessor::deleteUserPreset (const juce::String& name) { return presetOperations.deleteUserPreset (name); }
 
 bool SorvanelAudioProcessor::renameUserPreset (const juce::String& oldName, const juce::String& newName)
 {
-    if (! presetStore.renamePresetFile (oldName, newName))
-        return false;
-
-    if (isCurrentPresetUser() && PresetStore::namesMatch (getCurrentPresetName(), oldName))
-        setCurrentPreset (PresetStore::sanitisePresetName (newName), true, false);
-    return true;
+    return presetOperations.renameUserPreset (oldName, newName);
 }
 
 juce::String SorvanelAudioProcessor::findUserPresetReplacedBy (const juce::String& typedName)
 {
-    if (typedName.trim().isEmpty() || ! presetStore.wouldReplaceExistingPreset (typedName))
-        return {};
-
-    const auto cleaned = PresetStore::sanitisePresetName (typedName);
-    const auto listed = presetStore.findListedPresetFile (cleaned);
-    return listed != juce::File() ? listed.getFileNameWithoutExtension() : cleaned;
+    return presetOperations.findUserPresetReplacedBy (typedName);
 }
 
-juce::String SorvanelAudioProcessor::getCurrentPresetName()
-{
-    const juce::ScopedLock lock (presetStatusLock);
-    return currentPresetName;
-}
+juce::String SorvanelAudioProcessor::getCurrentPresetName() { return presetStatus.getName(); }
+juce::String SorvanelAudioProcessor::getCurrentPresetDisplayName() { return presetStatus.getDisplayName(); }
+bool SorvanelAudioProcessor::isCurrentPresetUser() { return presetStatus.isUser(); }
 
-juce::String SorvanelAudioProcessor::getCurrentPresetDisplayName()
-{
-    const auto modified = currentPresetModified.load();
-    juce::String name;
-    {
-        const juce::ScopedLock lock (presetStatusLock);
-        name = currentPresetName;
-    }
-    if (name.isEmpty())
-        name = "Presets";
-    return modified ? name + " *" : name;
-}
-
-bool SorvanelAudioProcessor::isCurrentPresetUser()
-{
-    const juce::ScopedLock lock (presetStatusLock);
-    return currentPresetIsUser;
-}
-
-bool SorvanelAudioProcessor::canUndo() { return undoManager.canUndo(); }
-bool SorvanelAudioProcessor::canRedo() { return undoManager.canRedo(); }
-
-void SorvanelAudioProcessor::undo() { runUndoStep (false); }
-void SorvanelAudioProcessor::redo() { runUndoStep (true); }
-
-void SorvanelAudioProcessor::runUndoStep (bool redoStep)
-{
-    if (! (redoStep ? canRedo() : canUndo()))
-        return;
-
-    if (undoRedoInProgress.exchange (true))
-        return;
-
-    abandonUndoTransaction();
-    suppressModifiedFlag.store (true);
-
-    if (redoStep)
-        undoManager.redo();
-    else
-        undoManager.undo();
-
-    suppressModifiedFlag.store (false);
-    undoRedoInProgress.store (false);
-}
+bool SorvanelAudioProcessor::canUndo() { return undoTransactions.canUndo(); }
+bool SorvanelAudioProcessor::canRedo() { return undoTransactions.canRedo(); }
+void SorvanelAudioProcessor::undo() { undoTransactions.undo(); }
+void SorvanelAudioProcessor::redo() { undoTransactions.redo(); }
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -9,8 +9,12 @@
 #include "engine/PluginInfo.h"
 #include "engine/VoiceDspState.h"
 #include "engine/VoiceSettings.h"
+#include "state/LiveState.h"
+#include "state/PresetOperations.h"
+#include "state/PresetStatus.h"
 #include "state/PresetStore.h"
 #include "state/PresettableProcessor.h"
+#include "state/UndoTransactions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -76,7 +80,9 @@ public:
     EngineStateView getEngineState() const noexcept;
 
     //==========================================================================
-    // Full state, preset status and undo.
+    // Full state, preset status and undo: each a call into the state/ class
+    // that holds the behaviour (LiveState, PresetStatus, UndoTransactions,
+    // PresetOperations).
     juce::ValueTree captureFullState();
     // False, with nothing changed, for a tree that is not a valid "PARAMETERS" tree.
     bool applyFullState (const juce::ValueTree& state, bool restorePresetStatus);
@@ -89,6 +95,11 @@ public:
     void abandonUndoTransaction();
     bool isCurrentStateEquivalentTo (const juce::ValueTree& state);
     bool applyUndoSnapshot (const juce::ValueTree& state);
+
+    // Read-only views for whoever wants more than the operations above show
+    // (the modified flag, the open transaction, the names of the steps).
+    const PresetStatus& getPresetStatus() const noexcept { return presetStatus; }
+    const UndoTransactions& getUndoTransactions() const noexcept { return undoTransactions; }
 
     //==========================================================================
     // PresettableProcessor
@@ -130,16 +141,6 @@ public:
     std::atomic<float> savedWindowWidth { 500.0f };
     std::atomic<float> savedWindowHeight { 500.0f };
 
-    PresetStore presetStore;
-    juce::UndoManager undoManager;
-    juce::CriticalSection presetStatusLock;
-    juce::String currentPresetName { "Presets" };
-    bool currentPresetIsUser = false;
-    std::atomic<bool> currentPresetModified { false };
-    std::atomic<bool> suppressModifiedFlag { false };
-    std::atomic<bool> undoRedoInProgress { false };
-    bool undoTransactionOpen = false;
-    juce::ValueTree undoBeforeState;
     PluginInfo pluginInfo;
 
 private:
@@ -150,15 +151,19 @@ private:
     void resynchroniseEngine() noexcept;
     void forEachParameterID (const std::function<void (const juce::String&)>& fn) const;
 
-    // PresettableProcessor::undo and redo.
-    void runUndoStep (bool redoStep);
-
     // Set on the audio thread while the host bypasses us, so the copies do not
     // replay pre-bypass audio when it is lifted.
     bool restartAfterBypass = false;
 
     BlockRenderer blockRenderer;
     bool referenceRendererSelected = false;
+
+    // The state subsystem, declared in the order each needs the one before.
+    PresetStore presetStore;
+    PresetStatus presetStatus;
+    UndoTransactions undoTransactions { *this, presetStatus };
+    LiveState liveState { *this, presetStatus, undoTransactions };
+    PresetOperations presetOperations { *this, presetStore, presetStatus, undoTransactions, liveState };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvanelAudioProcessor)
 };

@@ -168,7 +168,7 @@ bool FullState::isWithinStructureLimits (const juce::String& text)
 
 juce::ValueTree FullState::fromUtf8Bytes (const void* data, size_t numBytes)
 {
-    if (data == nullptr || numBytes == 0 || numBytes > maxTextBytes)
+    if (data == nullptr || numBytes == 0)
         return {};
 
     auto* bytes = static_cast<const char*> (data);
@@ -185,7 +185,7 @@ juce::ValueTree FullState::fromUtf8Bytes (const void* data, size_t numBytes)
     while (numBytes > 0 && bytes[numBytes - 1] == 0)
         --numBytes;
 
-    if (numBytes == 0 || std::memchr (bytes, 0, numBytes) != nullptr)
+    if (numBytes == 0 || numBytes > maxTextBytes || std::memchr (bytes, 0, numBytes) != nullptr)
         return {};
 
     if (! juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (numBytes)))

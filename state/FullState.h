@@ -53,7 +53,8 @@ public:
     static juce::ValueTree fromXmlText (const juce::String& text);
 
     // The same from raw bytes: refuses invalid UTF-8 and embedded zero bytes
-    // as well; a leading UTF-8 byte-order mark is skipped.
+    // as well; a leading UTF-8 byte-order mark is skipped, and trailing zero
+    // bytes end the text (so they do not count towards maxTextBytes).
     static juce::ValueTree fromUtf8Bytes (const void* data, size_t numBytes);
 
     // Whether the only "<?" in the text is a leading XML declaration.

@@ -4,9 +4,6 @@
 
 namespace
 {
-constexpr const char* kTempPrefix = ".saving_";
-constexpr const char* kTempSuffix = ".tmp";
-
 // The user's application-data folder, or File() when it would put the
 // presets at or next to the file-system root.
 juce::File findApplicationDataFolder()
@@ -18,6 +15,18 @@ juce::File findApplicationDataFolder()
         return {};
 
     return folder;
+}
+
+// The whole block or nothing: a short write (a full disk) is a failure, and
+// the flush makes the data durable before the file replaces a preset.
+bool writeWholeFile (const juce::File& file, const juce::MemoryBlock& data)
+{
+    // Unbuffered, so the one write reports how much of the block arrived.
+    juce::FileOutputStream out (file, 0);
+    if (! out.openedOk() || ! out.write (data.getData(), data.getSize()))
+        return false;
+    out.flush();
+    return out.getStatus().wasOk();
 }
 } // namespace
 
@@ -58,8 +67,9 @@ juce::File PresetStore::getPresetFile (const juce::String& name) const
 
 bool PresetStore::isTemporaryFile (const juce::File& file)
 {
-    const auto fileName = file.getFileName();
-    return fileName.startsWith (kTempPrefix) || fileName.endsWith (kTempSuffix);
+    // A save's temporary file is hidden by its leading dot, which is a hidden
+    // file on Linux and macOS only; no cleaned name starts with one.
+    return file.getFileName().startsWithChar ('.');
 }
 
 juce::Array<juce::File> PresetStore::findPresetFiles() const
@@ -127,7 +137,7 @@ bool PresetStore::loadPreset (const juce::String& listedName, juce::ValueTree& s
 
     // Read at most one byte past the cap, in case the file grew since.
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, static_cast<ssize_t> (FullState::maxTextBytes + 1));
+    in.readIntoMemoryBlock (bytes, static_cast<juce::pointer_sized_int> (FullState::maxTextBytes + 1));
     if (bytes.getSize() > FullState::maxTextBytes)
         return false;
 
@@ -152,36 +162,21 @@ bool PresetStore::savePreset (const juce::String& typedName, const juce::ValueTr
     if (! folder.isDirectory() && folder.createDirectory().failed())
         return false;
 
-    const auto cleaned = sanitisePresetName (typedName);
-    const auto target = folder.getChildFile (cleaned + fileExtension);
+    // Replacing a folder would delete it if it were empty.
+    const auto target = folder.getChildFile (sanitisePresetName (typedName) + fileExtension);
     if (target.isDirectory())
         return false;
 
-    // Hidden and not "*.xml": never listed, even if the save is interrupted.
-    const auto temp = folder.getNonexistentChildFile (kTempPrefix + cleaned, kTempSuffix, false);
-    bool written = false;
+    juce::MemoryBlock text;
     {
-        juce::FileOutputStream out (temp);
-        if (out.openedOk())
-        {
-            xml->writeTo (out, juce::XmlElement::TextFormat());
-            out.flush();
-            written = out.getStatus().wasOk();
-        }
+        juce::MemoryOutputStream out (text, false);
+        xml->writeTo (out, juce::XmlElement::TextFormat());
     }
 
-    if (! written)
-    {
-        temp.deleteFile();
-        return false;
-    }
-
-    if (! temp.replaceFileIn (target))
-    {
-        temp.deleteFile();
-        return false;
-    }
-    return true;
+    // A uniquely named hidden file beside the target, which then replaces the
+    // target whole; it is deleted when the save fails at any step.
+    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    return writeWholeFile (temporary.getFile(), text) && temporary.overwriteTargetFileWithTemporary();
 }
 
 bool PresetStore::renamePresetFile (const juce::String& oldListedName, const juce::String& newTypedName) const

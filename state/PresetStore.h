@@ -39,8 +39,8 @@ public:
     // Whether saving under this typed name would replace an existing file.
     bool wouldReplaceExistingPreset (const juce::String& typedName) const;
 
-    // The listed names: every visible "*.xml" file of the presets folder
-    // (temporary files of a save are hidden and never match), sorted
+    // The listed names: every "*.xml" file of the presets folder that is not
+    // hidden and does not start with a dot (a save's temporary file), sorted
     // ignoring case.
     juce::StringArray getPresetNames() const;
 
@@ -50,7 +50,9 @@ public:
     bool loadPreset (const juce::String& listedName, juce::ValueTree& state) const;
 
     // Writes the state under the cleaned name, through a hidden temporary
-    // file that then replaces the target whole.
+    // file of its own that then replaces the target whole. A save that fails
+    // (the target is a folder, the disk is full, the folder cannot be
+    // written) leaves any existing preset as it was and no temporary file.
     bool savePreset (const juce::String& typedName, const juce::ValueTree& state) const;
 
     // Moves the listed preset to the cleaned new name; false if the old one
@@ -62,7 +64,7 @@ public:
     // Whether two preset names name the same file on this system.
     static bool namesMatch (const juce::String& a, const juce::String& b);
 
-    // A temporary file of an interrupted save.
+    // A temporary file of a save that was interrupted (or is under way).
     static bool isTemporaryFile (const juce::File& file);
 
     PluginInfo pluginInfo;

@@ -16,9 +16,9 @@ public:
     static bool encode (const juce::ValueTree& fullState, juce::MemoryBlock& destination);
 
     // Reads a chunk; an invalid tree if it is 8 bytes or fewer, lacks the
-    // mark, has a count that is zero, negative or above
-    // FullState::maxTextBytes, or whose text is not a full state (see
-    // FullState::fromUtf8Bytes). A count above the bytes present is cut to
-    // them.
+    // mark, has a count that is zero or negative, or whose text is not a full
+    // state (see FullState::fromUtf8Bytes, which refuses more than
+    // FullState::maxTextBytes of text). A count above the bytes present is
+    // cut to them first, so an intact chunk behind an oversized count reads.
     static juce::ValueTree decode (const void* data, int sizeInBytes);
 };

@@ -269,7 +269,7 @@ TEST_F (PresetDialogTest, FailedReplaceByRenamePutsThePresetBack)
     renameTo ("A", "B");
     auto* question = waitForDialog ("Overwrite Preset?");
     ASSERT_NE (question, nullptr);
-    ASSERT_TRUE (processor->presetStore.deletePresetFile ("A"));
+    ASSERT_TRUE (files().deletePresetFile ("A"));
     clickButton (*question, "Overwrite");
     ASSERT_TRUE (waitUntilDialogGone ("Overwrite Preset?"));
 

@@ -27,6 +27,14 @@ protected:
 
     MenuBar& bar() { return editor->getMenuBar(); }
 
+    // The preset files as another instance of the plug-in sees them.
+    PresetStore files()
+    {
+        PresetStore store;
+        store.pluginInfo = createPluginInfo();
+        return store;
+    }
+
     // A preset file holding the current state with "mix" at `mix`, written as
     // another instance would; the current preset does not change.
     void writePreset (const juce::String& name, float mix)
@@ -35,14 +43,14 @@ protected:
         for (auto param : state)
             if (param.getProperty (FullState::idAttribute).toString() == "mix")
                 param.setProperty (FullState::valueAttribute, mix, nullptr);
-        ASSERT_TRUE (processor->presetStore.savePreset (name, state)) << name;
+        ASSERT_TRUE (files().savePreset (name, state)) << name;
     }
 
     // The "mix" a preset file holds, or -1 when it is not listed.
     float mixIn (const juce::String& name)
     {
         juce::ValueTree state;
-        if (! processor->getUserPresetNames().contains (name) || ! processor->presetStore.loadPreset (name, state))
+        if (! processor->getUserPresetNames().contains (name) || ! files().loadPreset (name, state))
             return -1.0f;
         for (auto param : state)
             if (param.getProperty (FullState::idAttribute).toString() == "mix")

@@ -162,7 +162,7 @@ TEST_F (StageInteractionTest, EachDragIsOneNamedStepAndAClickNone)
     };
     for (const auto& c : cases)
     {
-        processor->undoManager.clearUndoHistory();
+        forgetUndoHistory();
         const auto from = c.onMain ? mainPosition() : copyPosition (3);
         press (from);
         for (int i = 1; i <= 5; ++i)
@@ -353,7 +353,7 @@ TEST_F (StageInteractionTest, PowerOffDuringADragStillEndsItsStep)
     const auto pan = get ("mainPan");
 
     setPower (true);
-    processor->undoManager.clearUndoHistory();
+    forgetUndoHistory();
     dragTo (start.translated (90.0f, 0.0f));
     EXPECT_FLOAT_EQ (get ("mainPan"), pan) << "the drag ended with the release";
 

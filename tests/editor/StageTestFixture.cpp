@@ -84,7 +84,14 @@ void StageTest::dragFromTo (juce::Point<float> from, juce::Point<float> to, juce
     release();
 }
 
-juce::StringArray StageTest::undoSteps() const { return processor->undoManager.getUndoDescriptions(); }
+juce::StringArray StageTest::undoSteps() const { return processor->getUndoTransactions().getStepNames(); }
+
+void StageTest::forgetUndoHistory()
+{
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+}
 
 void StageTest::chooseFromOpenMenu (int result)
 {

@@ -46,6 +46,10 @@ protected:
     // The undo history as names, newest first.
     juce::StringArray undoSteps() const;
 
+    // Empties the undo history the way a host restore does (the state
+    // restored is the current one, so nothing else changes).
+    void forgetUndoHistory();
+
     // The open pop-up menu picks `result`, as a user's choice does.
     void chooseFromOpenMenu (int result);
     // A click on a button, delivered as JUCE delivers it (a posted call).

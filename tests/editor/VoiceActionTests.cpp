@@ -49,7 +49,7 @@ TEST_F (VoiceActionTest, AddCopyButtonFillsTheSlotsInOrder)
         const auto what = "slot " + std::to_string (slot);
         expectFreshCopy (slot, expected[slot], what.c_str());
         expectSelection ({ slot }, slot, what.c_str());
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Add Voice") << what;
+        EXPECT_EQ (undoSteps()[0], "Add Voice") << what;
     }
     EXPECT_EQ (undoSteps().size(), 8);
     EXPECT_FALSE (panel().getAddCopyButton().isEnabled());
@@ -146,7 +146,7 @@ TEST_F (VoiceActionTest, DeletingASoloedCopyLiftsItsSolo)
 {
     activateOnly ({ 0, 1, 2 });
     set (makeVoiceParamID ("solo", 1), 1.0f);
-    processor->undoManager.clearUndoHistory();
+    forgetUndoHistory();
     ASSERT_FALSE (processor->isCopyAudible (0));
 
     select ({ 1 });
@@ -193,7 +193,7 @@ TEST_F (VoiceActionTest, CloneStandsBesideItsSource)
         set (makeVoiceParamID ("gain", 2), -9.5f);
         set (makeVoiceParamID ("hpf", 2), 150.0f);
         set (makeVoiceParamID ("lpf", 2), 8000.0f);
-        processor->undoManager.clearUndoHistory();
+        forgetUndoHistory();
 
         panel().cloneCopy (2);
         const auto what = juce::String (c.pan) + "/" + juce::String (c.distance);
@@ -238,7 +238,7 @@ TEST_F (VoiceActionTest, MuteAndSoloOfTheSelectedCopies)
     EXPECT_TRUE (processor->getVoiceSettings (1).mute && processor->getVoiceSettings (3).mute);
     EXPECT_FALSE (processor->getVoiceSettings (4).mute);
     EXPECT_TRUE (mute.getToggleState());
-    EXPECT_EQ (processor->undoManager.getUndoDescription(), "Mute Voice");
+    EXPECT_EQ (undoSteps()[0], "Mute Voice");
 
     clickButton (mute);
     EXPECT_FALSE (processor->getVoiceSettings (1).mute || processor->getVoiceSettings (3).mute);

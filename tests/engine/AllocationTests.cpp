@@ -245,5 +245,5 @@ TEST (Allocation, ParameterListenerNeverAllocates)
             }
     });
     EXPECT_EQ (n, 0);
-    EXPECT_TRUE (p.currentPresetModified.load());
+    EXPECT_TRUE (p.getPresetStatus().isModified());
 }

@@ -88,13 +88,14 @@ TEST (ProcessorIdentity, FreshProcessorReports)
     EXPECT_EQ (p.getName(), "Sorvanel");
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (0), juce::String());
-    EXPECT_EQ (p.getProgramName (5), juce::String());
-    EXPECT_EQ (p.getProgramName (-1), juce::String());
+    // One fixed, non-empty name whatever the index: hosts list it.
+    EXPECT_EQ (p.getProgramName (0), "Default");
+    EXPECT_EQ (p.getProgramName (5), "Default");
+    EXPECT_EQ (p.getProgramName (-1), "Default");
     p.setCurrentProgram (3);
     p.changeProgramName (0, "Renamed");
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (0), juce::String());
+    EXPECT_EQ (p.getProgramName (0), "Default");
 
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
@@ -108,9 +109,10 @@ TEST (ProcessorIdentity, FreshProcessorReports)
     EXPECT_EQ (p.savedWindowWidth.load(), 500.0f);
     EXPECT_EQ (p.savedWindowHeight.load(), 500.0f);
 
-    EXPECT_FALSE (p.currentPresetModified.load());
-    EXPECT_FALSE (p.suppressModifiedFlag.load());
-    EXPECT_FALSE (p.undoRedoInProgress.load());
+    EXPECT_FALSE (p.getPresetStatus().isModified());
+    EXPECT_FALSE (p.getPresetStatus().isModifiedFlagSuppressed());
+    EXPECT_FALSE (p.getUndoTransactions().isTransactionOpen());
+    EXPECT_FALSE (p.canUndo());
     EXPECT_EQ (p.getCurrentPresetName(), "Presets");
     EXPECT_FALSE (p.isCurrentPresetUser());
     EXPECT_EQ (p.getEngineState().sampleRate, 44100.0);
@@ -140,7 +142,6 @@ TEST (ProcessorIdentity, LfoPhaseOffsets)
 TEST (ProcessorIdentity, EveryParameterHasExactlyOneListenerRegistration)
 {
     CountingProcessor p;
-    p.suppressModifiedFlag.store (true); // keep the flag out of it
 
     for (auto* param : p.getParameters())
     {
@@ -159,31 +160,21 @@ TEST (ProcessorIdentity, EveryParameterHasExactlyOneListenerRegistration)
 TEST (ProcessorIdentity, ParameterChangeMarksThePresetModified)
 {
     SorvanelAudioProcessor p;
-    EXPECT_FALSE (p.currentPresetModified.load());
+    EXPECT_FALSE (p.getPresetStatus().isModified());
 
-    // Suppressed: false stays false.
-    p.suppressModifiedFlag.store (true);
-    setParameter (p, "spread", 50.0f);
-    setParameter (p, "voice8_lpf", 500.0f);
-    EXPECT_FALSE (p.currentPresetModified.load());
-
-    // Suppressed: true stays true.
-    p.currentPresetModified.store (true);
-    setParameter (p, "spread", 60.0f);
-    EXPECT_TRUE (p.currentPresetModified.load());
-
-    // Not suppressed: the first change sets it; further changes leave it set.
-    p.suppressModifiedFlag.store (false);
-    p.currentPresetModified.store (false);
+    // The first change sets it; further changes leave it set.
     setParameter (p, "mix", 10.0f);
-    EXPECT_TRUE (p.currentPresetModified.load());
+    EXPECT_TRUE (p.getPresetStatus().isModified());
     setParameter (p, "mix", 20.0f);
     setParameter (p, "voice3_active", 1.0f);
-    EXPECT_TRUE (p.currentPresetModified.load());
+    EXPECT_TRUE (p.getPresetStatus().isModified());
 
     // The listener itself never clears it, whatever it is called with.
     p.parameterChanged ("mix", 0.0f);
-    EXPECT_TRUE (p.currentPresetModified.load());
+    EXPECT_TRUE (p.getPresetStatus().isModified());
+
+    // Changes made while a state is applied leave it alone: see the preset
+    // status and full-state tests.
 }
 
 TEST (ProcessorIdentity, EveryParameterMarksThePresetModified)
@@ -191,9 +182,9 @@ TEST (ProcessorIdentity, EveryParameterMarksThePresetModified)
     SorvanelAudioProcessor p;
     for (auto* param : p.getParameters())
     {
-        p.currentPresetModified.store (false);
+        p.setCurrentPreset ("Presets", false, false);
         param->setValueNotifyingHost (param->getValue() < 0.5f ? 1.0f : 0.0f);
-        EXPECT_TRUE (p.currentPresetModified.load())
+        EXPECT_TRUE (p.getPresetStatus().isModified())
             << dynamic_cast<juce::RangedAudioParameter*> (param)->getParameterID();
     }
 }
@@ -201,17 +192,17 @@ TEST (ProcessorIdentity, EveryParameterMarksThePresetModified)
 TEST (ProcessorIdentity, PluginInfoValues)
 {
     SorvanelAudioProcessor p;
-    for (const auto* info : { &p.pluginInfo, &p.presetStore.pluginInfo })
-    {
-        EXPECT_EQ (info->name, "Sorvanel");
-        EXPECT_EQ (info->version, "1.1.1");
-        EXPECT_EQ (info->makerFolder, "KelbrinAudio");
-        EXPECT_FLOAT_EQ (info->defaultHeightFraction, 0.67f);
-        EXPECT_FLOAT_EQ (info->aspectRatio, 1.56f);
-        EXPECT_FLOAT_EQ (info->menuBarHeightFraction, 0.1f);
-        EXPECT_FLOAT_EQ (info->minWidth, 600.0f);
-        EXPECT_FLOAT_EQ (info->maxWidth, 1760.0f);
-    }
+    // The preset store's copy shows in the folder user presets are saved to
+    // (the user preset tests).
+    const auto& info = p.pluginInfo;
+    EXPECT_EQ (info.name, "Sorvanel");
+    EXPECT_EQ (info.version, "1.1.1");
+    EXPECT_EQ (info.makerFolder, "KelbrinAudio");
+    EXPECT_FLOAT_EQ (info.defaultHeightFraction, 0.67f);
+    EXPECT_FLOAT_EQ (info.aspectRatio, 1.56f);
+    EXPECT_FLOAT_EQ (info.menuBarHeightFraction, 0.1f);
+    EXPECT_FLOAT_EQ (info.minWidth, 600.0f);
+    EXPECT_FLOAT_EQ (info.maxWidth, 1760.0f);
 
     const auto fresh = createPluginInfo();
     EXPECT_EQ (fresh.name, p.pluginInfo.name);

@@ -212,5 +212,5 @@ TEST (Readers, ReadersNeverWrite)
 
     for (int i = 0; i < p.getParameters().size(); ++i)
         EXPECT_EQ (p.getParameters()[i]->getValue(), before[static_cast<size_t> (i)]);
-    EXPECT_FALSE (p.currentPresetModified.load());
+    EXPECT_FALSE (p.getPresetStatus().isModified());
 }

@@ -15,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     static auto* processor = new SorvanelAudioProcessor();
     static const auto file = [] {
-        const auto folder = processor->presetStore.getPresetsFolder();
+        PresetStore store;
+        store.pluginInfo = createPluginInfo();
+        const auto folder = store.getPresetsFolder();
         if (folder == juce::File() || folder.createDirectory().failed())
             std::abort();
         return folder.getChildFile ("Fuzz.xml");
@@ -49,7 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             fuzzsupport::checkEquivalent (before, processor->captureFullState(), "undo of a load differs");
             processor->redo();
         }
-        processor->undoManager.clearUndoHistory();
+        // A restore of the same state empties the history, so it does not
+        // grow over the run.
+        juce::MemoryBlock chunk;
+        processor->getStateInformation (chunk);
+        processor->setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
     }
     else
     {

@@ -79,11 +79,14 @@ TEST (FactoryPresets, EveryPresetSetsItsTableAndRestsTheOtherCopies)
         EXPECT_EQ (p.getCurrentPresetDisplayName(), preset.name);
         EXPECT_FALSE (p.isCurrentPresetUser());
         EXPECT_TRUE (p.canUndo());
-        EXPECT_EQ (p.undoManager.getUndoDescription(), "Factory Preset");
+        EXPECT_EQ (p.getUndoTransactions().getStepNames(), juce::StringArray ("Factory Preset"));
     }
 }
 
-TEST (FactoryPresets, SpotChecksAgainstThePartsTables)
+// The figures are written out here rather than read from the preset table,
+// so a slip in the table shows: fractional values, the last copy of the
+// largest preset, filters off their defaults.
+TEST (FactoryPresets, LoadedValuesMatchSpotChecks)
 {
     SorvanelAudioProcessor p;
     p.loadFactoryPreset ("Tight Slap");
@@ -135,7 +138,7 @@ TEST (FactoryPresets, EachLoadIsOneStep)
     SorvanelAudioProcessor p;
     for (const auto& name : p.getFactoryPresetNames())
         p.loadFactoryPreset (name);
-    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), 12);
+    EXPECT_EQ (p.getUndoTransactions().getStepNames().size(), 12);
 
     // Each step undoes to the previous preset.
     for (int i = 10; i >= 0; --i)
@@ -152,7 +155,7 @@ TEST (FactoryPresets, LoadingTheCurrentUnmodifiedPresetRecordsNothingButResets)
 {
     SorvanelAudioProcessor p;
     p.loadFactoryPreset ("Backing Trio");
-    const auto steps = p.undoManager.getUndoDescriptions().size();
+    const auto steps = p.getUndoTransactions().getStepNames().size();
 
     p.prepareToPlay (44100.0, 256);
     juce::AudioBuffer<float> buffer (2, 256);
@@ -162,13 +165,13 @@ TEST (FactoryPresets, LoadingTheCurrentUnmodifiedPresetRecordsNothingButResets)
     ASSERT_NE (p.getEngineState().delayLine.writeIndex, 0);
 
     p.loadFactoryPreset ("Backing Trio");
-    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), steps);
+    EXPECT_EQ (p.getUndoTransactions().getStepNames().size(), steps);
     EXPECT_EQ (p.getEngineState().delayLine.writeIndex, 0);
 
     // Modified, the same load is a step again.
     p.setParameterValue ("mix", 1.0f);
     p.loadFactoryPreset ("Backing Trio");
-    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), steps + 1);
+    EXPECT_EQ (p.getUndoTransactions().getStepNames().size(), steps + 1);
 }
 
 TEST (FactoryPresets, UndoRestoresEverythingInOneStep)
@@ -198,17 +201,17 @@ TEST (FactoryPresets, LoadInsideAnOpenTransactionEndsIt)
     p.beginUndoTransaction ("Move Voice");
     p.setParameterValue ("voice1_pan", 40.0f);
     p.loadFactoryPreset ("Wide Pair");
-    EXPECT_FALSE (p.undoTransactionOpen);
-    EXPECT_EQ (p.undoManager.getUndoDescriptions(), juce::StringArray ("Move Voice"));
+    EXPECT_FALSE (p.getUndoTransactions().isTransactionOpen());
+    EXPECT_EQ (p.getUndoTransactions().getStepNames(), juce::StringArray ("Move Voice"));
 }
 
 TEST (FactoryPresets, LaterChangeMarksModified)
 {
     SorvanelAudioProcessor p;
     p.loadFactoryPreset ("Guitar Width");
-    EXPECT_FALSE (p.currentPresetModified.load());
+    EXPECT_FALSE (p.getPresetStatus().isModified());
     p.setParameterValue ("voice1_pan", 10.0f);
-    EXPECT_TRUE (p.currentPresetModified.load());
+    EXPECT_TRUE (p.getPresetStatus().isModified());
 }
 
 TEST (FactoryPresets, TableValuesLieInsideTheirRanges)

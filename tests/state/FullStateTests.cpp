@@ -127,7 +127,7 @@ TEST (FullState, NonFiniteNumbersCountAsMissing)
     const auto qBefore = allValues (q);
     restoreChunk (q, makeChunk (text));
     EXPECT_EQ (allValues (q)[0], qBefore[0]);
-    EXPECT_FALSE (q.currentPresetModified.load());
+    EXPECT_FALSE (q.getPresetStatus().isModified());
     for (const auto& child : q.captureFullState())
         EXPECT_TRUE (std::isfinite (static_cast<double> (child["value"]))) << child["id"].toString();
     EXPECT_FLOAT_EQ (q.savedWindowWidth.load(), 500.0f);
@@ -191,7 +191,7 @@ TEST (FullState, MissingAttributesTakeTheirDefaults)
 
     EXPECT_EQ (p.getCurrentPresetName(), "Presets");
     EXPECT_FALSE (p.isCurrentPresetUser());
-    EXPECT_FALSE (p.currentPresetModified.load());
+    EXPECT_FALSE (p.getPresetStatus().isModified());
     EXPECT_FALSE (p.savedWindowSizeSet.load());
     EXPECT_FLOAT_EQ (p.savedWindowWidth.load(), 900.0f);
     EXPECT_FLOAT_EQ (p.savedWindowHeight.load(), 577.0f);

@@ -27,7 +27,7 @@ TEST_F (PresetReplacementTest, TypedNamesJudgedByTheFileTheStoreWouldWrite)
         EXPECT_EQ (presets.findUserPresetReplacedBy (c.typed), c.replaced) << "'" << c.typed << "'";
 
     // Where the file system ignores letter case, "vox" saves over "Vox" too.
-    const auto lowerCaseReplaces = p.presetStore.wouldReplaceExistingPreset ("vox");
+    const auto lowerCaseReplaces = userPresetStore().wouldReplaceExistingPreset ("vox");
     EXPECT_EQ (presets.findUserPresetReplacedBy ("vox"), lowerCaseReplaces ? "Vox" : "");
 }
 

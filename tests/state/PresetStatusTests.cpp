@@ -9,7 +9,7 @@ TEST (PresetStatus, FreshProcessorShowsPresets)
     EXPECT_EQ (p.getCurrentPresetName(), "Presets");
     EXPECT_EQ (p.getCurrentPresetDisplayName(), "Presets");
     EXPECT_FALSE (p.isCurrentPresetUser());
-    EXPECT_FALSE (p.currentPresetModified.load());
+    EXPECT_FALSE (p.getPresetStatus().isModified());
     EXPECT_FALSE (p.canUndo());
     EXPECT_FALSE (p.canRedo());
 }
@@ -32,7 +32,7 @@ TEST (PresetStatus, SetCurrentPresetStoresNamesUnchangedExceptEmpty)
     p.resetCurrentPreset();
     EXPECT_EQ (p.getCurrentPresetName(), "Presets");
     EXPECT_FALSE (p.isCurrentPresetUser());
-    EXPECT_FALSE (p.currentPresetModified.load());
+    EXPECT_FALSE (p.getPresetStatus().isModified());
 }
 
 TEST (PresetStatus, DisplayNameMarksModification)
@@ -42,7 +42,7 @@ TEST (PresetStatus, DisplayNameMarksModification)
     EXPECT_EQ (p.getCurrentPresetDisplayName(), "Wide Pair");
 
     p.setParameterValue ("mix", 10.0f);
-    EXPECT_TRUE (p.currentPresetModified.load());
+    EXPECT_TRUE (p.getPresetStatus().isModified());
     EXPECT_EQ (p.getCurrentPresetDisplayName(), "Wide Pair *");
 
     // Further changes leave it set; loading any preset clears it.
@@ -52,26 +52,51 @@ TEST (PresetStatus, DisplayNameMarksModification)
     EXPECT_EQ (p.getCurrentPresetDisplayName(), "Near Chorus");
 }
 
-TEST (PresetStatus, SuppressedChangesDoNotMarkModified)
+TEST (PresetStatus, SuppressedChangesLeaveTheModifiedFlagAsItWas)
 {
-    SorvanelAudioProcessor p;
-    p.suppressModifiedFlag = true;
-    p.setParameterValue ("mix", 10.0f);
-    EXPECT_FALSE (p.currentPresetModified.load());
+    PresetStatus status;
+    status.setModifiedFlagSuppressed (true);
+    status.noteParameterChange();
+    EXPECT_FALSE (status.isModified()); // false stays false
 
-    p.currentPresetModified = true;
-    p.setParameterValue ("mix", 20.0f);
-    EXPECT_TRUE (p.currentPresetModified.load()); // true stays true
-    p.suppressModifiedFlag = false;
+    status.set ("Mine", false, true);
+    status.noteParameterChange();
+    EXPECT_TRUE (status.isModified()); // true stays true
+
+    status.setModifiedFlagSuppressed (false);
+    status.set ("Mine", false, false);
+    status.noteParameterChange();
+    EXPECT_TRUE (status.isModified());
+    EXPECT_EQ (status.getDisplayName(), "Mine *");
+}
+
+TEST (PresetStatus, AnApplyThatKeepsTheStatusKeepsTheModifiedFlag)
+{
+    // A user preset load applies with the status left alone: its own
+    // parameter changes neither set nor clear the flag.
+    SorvanelAudioProcessor source;
+    setEveryParameter (source);
+    const auto state = source.captureFullState();
+
+    SorvanelAudioProcessor p;
+    p.setCurrentPreset ("Kept", false, true);
+    ASSERT_TRUE (p.applyFullState (state, false));
+    EXPECT_EQ (p.getCurrentPresetDisplayName(), "Kept *");
+
+    p.setCurrentPreset ("Kept", false, false);
+    setEveryParameter (source, 0.61f);
+    ASSERT_TRUE (p.applyFullState (source.captureFullState(), false));
+    EXPECT_EQ (p.getCurrentPresetDisplayName(), "Kept");
+    EXPECT_FALSE (p.getPresetStatus().isModifiedFlagSuppressed());
 }
 
 TEST (PresetStatus, PresetLoadsDoNotMarkModifiedThemselves)
 {
     SorvanelAudioProcessor p;
     p.setParameterValue ("mix", 10.0f);
-    ASSERT_TRUE (p.currentPresetModified.load());
+    ASSERT_TRUE (p.getPresetStatus().isModified());
     p.loadFactoryPreset ("Choir Arc");
-    EXPECT_FALSE (p.currentPresetModified.load());
+    EXPECT_FALSE (p.getPresetStatus().isModified());
     EXPECT_FALSE (p.isCurrentPresetUser());
 }
 

@@ -1,6 +1,8 @@
 // The user preset store in a temporary home folder.
 #include "StateTestHelpers.h"
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace statetest;
@@ -34,6 +36,41 @@ protected:
     }
 
     PresetStore store;
+};
+
+// Every entry of a folder, hidden ones included, sorted.
+juce::StringArray entriesOf (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (entry.getFileName());
+    names.sort (false);
+    return names;
+}
+
+// While alive, files this process writes cannot grow past a few hundred
+// bytes: a write beyond that fails as it does on a full disk. The limit is
+// enforced for root as well, unlike permission bits.
+struct DiskFullForThisProcess
+{
+    DiskFullForThisProcess()
+    {
+        ::getrlimit (RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        auto limited = saved;
+        limited.rlim_cur = 512;
+        ok = ::setrlimit (RLIMIT_FSIZE, &limited) == 0;
+    }
+
+    ~DiskFullForThisProcess()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &saved);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    rlimit saved {};
+    void (*previousHandler) (int) = nullptr;
+    bool ok = false;
 };
 } // namespace
 
@@ -92,19 +129,21 @@ TEST_F (PresetStoreTest, ListsSortedIgnoringCaseWithHandPlacedFiles)
 TEST_F (PresetStoreTest, TemporaryFilesOfAnInterruptedSaveAreNotListed)
 {
     ASSERT_TRUE (store.savePreset ("Kept", someState()));
-    // What a save leaves behind if it is interrupted before the final move.
-    place (".saving_Lost.tmp", "<PARAMETERS/>");
-    place (".saving_Lost2.tmp", "<PARAMETERS");
+    // What a save leaves behind if it is interrupted before the final move
+    // (the second as an older version named them).
+    place (".Lost_temp5f3a9c01.xml", "<PARAMETERS/>");
+    place (".saving_Lost.tmp", "<PARAMETERS");
 
     EXPECT_EQ (store.getPresetNames(), juce::StringArray ("Kept"));
     juce::ValueTree tree;
-    EXPECT_FALSE (store.loadPreset (".saving_Lost", tree));
-    EXPECT_TRUE (PresetStore::isTemporaryFile (folder().getChildFile (".saving_Lost.tmp")));
+    EXPECT_FALSE (store.loadPreset (".Lost_temp5f3a9c01", tree));
+    EXPECT_TRUE (PresetStore::isTemporaryFile (folder().getChildFile (".Lost_temp5f3a9c01.xml")));
+    EXPECT_FALSE (PresetStore::isTemporaryFile (folder().getChildFile ("Kept.xml")));
 
     // A successful save leaves no temporary file.
-    EXPECT_EQ (folder().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 2);
     ASSERT_TRUE (store.savePreset ("Other", someState()));
-    EXPECT_EQ (folder().findChildFiles (juce::File::findFiles, false, "*").size(), 4);
+    ASSERT_TRUE (store.savePreset ("Other", someState()));
+    EXPECT_EQ (entriesOf (folder()), juce::StringArray ({ ".Lost_temp5f3a9c01.xml", ".saving_Lost.tmp", "Kept.xml", "Other.xml" }));
 }
 
 TEST_F (PresetStoreTest, SavedFileIsTheFullStateWithCrlf)
@@ -239,6 +278,68 @@ TEST_F (PresetStoreTest, MalformedFilesLoadAsFailures)
 
     juce::ValueTree fine;
     EXPECT_TRUE (store.loadPreset ("Other", fine));
+}
+
+// A save that fails leaves every existing preset as it was and no temporary
+// file behind. Each failure here happens for root too (CI runs as root, where
+// a folder without write permission is written all the same).
+TEST_F (PresetStoreTest, FailedSavesKeepTheOldPresetAndLeaveNoTemporaryFile)
+{
+    ASSERT_TRUE (store.savePreset ("Kept", someState()));
+    const auto kept = folder().getChildFile ("Kept.xml").loadFileAsString();
+    const auto listed = store.getPresetNames();
+
+    // The target is a folder: replacing it would delete it, were it empty.
+    for (const bool empty : { true, false })
+    {
+        SCOPED_TRACE (empty ? "empty folder" : "folder with a file");
+        const auto target = folder().getChildFile ("Taken.xml");
+        ASSERT_TRUE (target.createDirectory().wasOk());
+        if (! empty)
+            ASSERT_TRUE (target.getChildFile ("inside.txt").replaceWithText ("mine"));
+
+        EXPECT_FALSE (store.savePreset ("Taken", someState()));
+        EXPECT_TRUE (target.isDirectory());
+        EXPECT_EQ (entriesOf (target).size(), empty ? 0 : 1);
+        EXPECT_EQ (entriesOf (folder()), juce::StringArray ({ "Kept.xml", "Taken.xml" }));
+        ASSERT_TRUE (target.deleteRecursively());
+    }
+
+    // The disk fills up while the file is written: the write falls short.
+    {
+        SCOPED_TRACE ("disk full");
+        bool saved = true;
+        {
+            DiskFullForThisProcess full;
+            ASSERT_TRUE (full.ok);
+            saved = store.savePreset ("Kept", someState());
+        }
+        EXPECT_FALSE (saved);
+        EXPECT_EQ (folder().getChildFile ("Kept.xml").loadFileAsString(), kept);
+        EXPECT_EQ (entriesOf (folder()), juce::StringArray ("Kept.xml"));
+        EXPECT_EQ (store.getPresetNames(), listed);
+    }
+
+    // A file stands where the presets folder must be.
+    {
+        SCOPED_TRACE ("file in place of the folder");
+        ASSERT_TRUE (folder().deleteRecursively());
+        ASSERT_TRUE (folder().replaceWithText ("not a folder"));
+        EXPECT_FALSE (store.savePreset ("Kept", someState()));
+        EXPECT_TRUE (folder().existsAsFile());
+        EXPECT_EQ (folder().loadFileAsString(), "not a folder");
+        EXPECT_EQ (entriesOf (folder().getParentDirectory()), juce::StringArray ("Presets"));
+    }
+
+    // The folder lies on a file system where nothing can be created: /proc.
+    {
+        SCOPED_TRACE ("read-only file system");
+        ::setenv ("HOME", "/proc/self/sorvanel-home", 1);
+        ASSERT_NE (store.getPresetsFolder(), juce::File());
+        EXPECT_FALSE (store.savePreset ("Kept", someState()));
+        EXPECT_FALSE (juce::File ("/proc/self/sorvanel-home").exists());
+        clearUserData(); // puts HOME back
+    }
 }
 
 TEST_F (PresetStoreTest, UnreadableAndVanishedFilesLoadAsFailures)

@@ -12,9 +12,14 @@ namespace
 {
 juce::uint32 readLE32 (const juce::MemoryBlock& b, size_t offset)
 {
-    auto* p = static_cast<const juce::uint8*> (b.getData()) + offset;
-    return static_cast<juce::uint32> (p[0]) | (static_cast<juce::uint32> (p[1]) << 8)
-         | (static_cast<juce::uint32> (p[2]) << 16) | (static_cast<juce::uint32> (p[3]) << 24);
+    return juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (b.getData(), offset));
+}
+
+void writeCount (juce::MemoryBlock& chunk, juce::uint32 count)
+{
+    const juce::uint8 bytes[] { static_cast<juce::uint8> (count), static_cast<juce::uint8> (count >> 8),
+                                static_cast<juce::uint8> (count >> 16), static_cast<juce::uint8> (count >> 24) };
+    chunk.copyFrom (bytes, 4, 4);
 }
 
 juce::String textOf (const juce::MemoryBlock& b)
@@ -73,18 +78,30 @@ TEST (StateChunk, LayoutIsByteExact)
     }
 }
 
-TEST (StateChunk, EncodeMatchesTheFrameworkLayout)
+TEST (StateChunk, EncodeWritesMarkCountTextAndZero)
 {
-    SorvanelAudioProcessor p;
-    juce::MemoryBlock ours, framework;
-    ASSERT_TRUE (StateChunk::encode (p.captureFullState(), ours));
-    juce::AudioProcessor::copyXmlToBinary (*p.captureFullState().createXml(), framework);
-    EXPECT_EQ (ours, framework);
+    // A small tree, so the expected bytes can be written out by hand.
+    juce::ValueTree tree ("PARAMETERS");
+    tree.setProperty ("uiCurrentPresetName", "A & B", nullptr);
+    tree.setProperty ("uiSavedWindowWidth", 500.0, nullptr);
+    juce::ValueTree child ("PARAM");
+    child.setProperty ("id", "mix", nullptr);
+    child.setProperty ("value", 12.5, nullptr);
+    tree.appendChild (child, nullptr);
+
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS uiCurrentPresetName=\"A &amp; B\" "
+                             "uiSavedWindowWidth=\"500.0\"><PARAM id=\"mix\" value=\"12.5\"/></PARAMETERS>";
+    std::string expected = "VC2!";
+    const auto n = static_cast<juce::uint32> (text.size());
+    for (int shift = 0; shift < 32; shift += 8)
+        expected += static_cast<char> ((n >> shift) & 0xff);
+    expected += text;
+    expected += '\0';
 
     // An existing block is replaced, not appended to.
-    juce::MemoryBlock reused (5000, true);
-    p.getStateInformation (reused);
-    EXPECT_EQ (reused, ours);
+    juce::MemoryBlock chunk (5000, true);
+    ASSERT_TRUE (StateChunk::encode (tree, chunk));
+    EXPECT_EQ (std::string (static_cast<const char*> (chunk.getData()), chunk.getSize()), expected);
 
     juce::MemoryBlock invalid ("xx", 2);
     EXPECT_FALSE (StateChunk::encode ({}, invalid));
@@ -113,7 +130,7 @@ TEST (StateChunk, RoundTripsEveryParameterStatusAndSize)
     EXPECT_EQ (allValues (target), allValues (source));
     EXPECT_EQ (target.getCurrentPresetName(), "Lead  Verse");
     EXPECT_TRUE (target.isCurrentPresetUser());
-    EXPECT_TRUE (target.currentPresetModified.load());
+    EXPECT_TRUE (target.getPresetStatus().isModified());
     EXPECT_EQ (target.getCurrentPresetDisplayName(), "Lead  Verse *");
     EXPECT_FLOAT_EQ (target.savedWindowWidth.load(), 812.5f);
     EXPECT_FLOAT_EQ (target.savedWindowHeight.load(), 520.25f);
@@ -141,9 +158,9 @@ TEST (StateChunk, RestoreDoesNotMarkThePresetModified)
 
     SorvanelAudioProcessor target;
     restoreChunk (target, chunk);
-    EXPECT_FALSE (target.currentPresetModified.load());
+    EXPECT_FALSE (target.getPresetStatus().isModified());
     EXPECT_EQ (target.getCurrentPresetDisplayName(), "Wide Pair");
-    EXPECT_FALSE (target.suppressModifiedFlag.load());
+    EXPECT_FALSE (target.getPresetStatus().isModifiedFlagSuppressed());
 
     target.setParameterValue ("spread", 10.0f);
     EXPECT_EQ (target.getCurrentPresetDisplayName(), "Wide Pair *");
@@ -185,16 +202,15 @@ std::vector<MalformedChunk> malformedChunks()
     negative.copyFrom ("\xff\xff\xff\xff", 4, 4);
     list.push_back ({ "count -1", negative });
 
-    auto huge = good;
-    huge.copyFrom ("\xff\xff\xff\x7f", 4, 4);
-    list.push_back ({ "count 2^31-1", huge });
-
-    // Count just over the cap, with that many bytes present (the text padded
-    // with spaces, which would parse).
+    // More than 1 MiB of real text is refused, whatever the count says (the
+    // text padded with spaces, which would parse).
     {
         const auto cap = static_cast<int> (FullState::maxTextBytes);
-        auto padded = goodText + juce::String::repeatedString (" ", cap + 1 - goodText.getNumBytesAsUTF8());
-        list.push_back ({ "count over the cap", makeChunk (padded) });
+        auto padded = makeChunk (goodText + juce::String::repeatedString (" ", cap + 1 - goodText.getNumBytesAsUTF8()));
+        list.push_back ({ "count over the cap", padded });
+
+        writeCount (padded, 0x7fffffff);
+        list.push_back ({ "count 2^31-1 over more than the cap", padded });
     }
 
     list.push_back ({ "truncated XML", juce::MemoryBlock (goodBytes, good.getSize() / 2) });
@@ -269,7 +285,7 @@ TEST (StateChunk, MalformedChunksChangeNothing)
 
         EXPECT_EQ (saveChunk (p), before);
         EXPECT_TRUE (p.canUndo());
-        EXPECT_TRUE (p.undoTransactionOpen);
+        EXPECT_TRUE (p.getUndoTransactions().isTransactionOpen());
         EXPECT_TRUE (p.savedWindowSizeSet.load());
         EXPECT_EQ (p.getCurrentPresetDisplayName(), "Before *");
     }
@@ -288,13 +304,30 @@ TEST (StateChunk, CountLargerThanTheBytesIsCut)
 {
     SorvanelAudioProcessor source;
     setEveryParameter (source);
-    auto chunk = saveChunk (source);
-    const juce::uint32 bigger = readLE32 (chunk, 4) + 1000;
-    chunk.copyFrom (&bigger, 4, 4);
+    source.setCurrentPreset ("Counted", true, false);
+    const auto good = saveChunk (source);
+    const auto textBytes = readLE32 (good, 4);
 
-    SorvanelAudioProcessor target;
-    restoreChunk (target, chunk);
-    EXPECT_EQ (allValues (target), allValues (source));
+    // Every count from one past the text to the largest positive one reads
+    // the same state, the chunk's own zero byte included or not.
+    for (const juce::uint32 count : { textBytes + 1, textBytes + 1000, static_cast<juce::uint32> (FullState::maxTextBytes) + 1,
+                                      0x7fffffffu })
+    {
+        SCOPED_TRACE (count);
+        auto chunk = good;
+        writeCount (chunk, count);
+
+        SorvanelAudioProcessor target;
+        restoreChunk (target, chunk);
+        EXPECT_EQ (allValues (target), allValues (source));
+        EXPECT_EQ (target.getCurrentPresetName(), "Counted");
+
+        // Without the zero byte as well.
+        SorvanelAudioProcessor cut;
+        chunk.setSize (chunk.getSize() - 1);
+        restoreChunk (cut, chunk);
+        EXPECT_EQ (allValues (cut), allValues (source));
+    }
 }
 
 TEST (StateChunk, TrailingBytesAfterTheCountAreIgnored)

@@ -17,6 +17,14 @@ juce::File temporaryHome();
 // Removes the application-data folder of the temporary home.
 void clearUserData();
 
+// A store on the same folder as every processor's own.
+inline PresetStore userPresetStore()
+{
+    PresetStore store;
+    store.pluginInfo = createPluginInfo();
+    return store;
+}
+
 inline juce::MemoryBlock saveChunk (SorvanelAudioProcessor& p)
 {
     juce::MemoryBlock block;

@@ -3,6 +3,8 @@
 
 #include "state/FullStateUndoAction.h"
 
+#include <functional>
+
 using namespace statetest;
 
 namespace
@@ -23,9 +25,9 @@ TEST (Undo, UnchangedBracketRecordsNothing)
 {
     SorvanelAudioProcessor p;
     p.beginUndoTransaction ("Edit Sorvanel");
-    EXPECT_TRUE (p.undoTransactionOpen);
+    EXPECT_TRUE (p.getUndoTransactions().isTransactionOpen());
     p.endUndoTransaction();
-    EXPECT_FALSE (p.undoTransactionOpen);
+    EXPECT_FALSE (p.getUndoTransactions().isTransactionOpen());
     EXPECT_FALSE (p.canUndo());
 }
 
@@ -38,7 +40,7 @@ TEST (Undo, MovedAwayAndBackRecordsTheModifiedFlag)
     p.setParameterValue ("mix", original);
     p.endUndoTransaction();
     ASSERT_TRUE (p.canUndo());
-    EXPECT_EQ (p.undoManager.getUndoDescription(), "Edit Sorvanel");
+    EXPECT_EQ (p.getUndoTransactions().getStepNames(), juce::StringArray ("Edit Sorvanel"));
     EXPECT_EQ (p.getCurrentPresetDisplayName(), "Presets *");
 
     p.undo();
@@ -58,8 +60,7 @@ TEST (Undo, StepNamesAndNesting)
     p.setParameterValue ("voice1_pan", 60.0f);
     p.endUndoTransaction(); // nothing open any more
 
-    EXPECT_EQ (p.undoManager.getNumActionsInCurrentTransaction(), 1);
-    EXPECT_EQ (p.undoManager.getUndoDescriptions(), juce::StringArray ("Move Voice"));
+    EXPECT_EQ (p.getUndoTransactions().getStepNames(), juce::StringArray ("Move Voice"));
     p.undo();
     EXPECT_FALSE (p.canUndo());
 }
@@ -89,8 +90,10 @@ TEST (Undo, UndoRedoRestoreTheWholeState)
     p.undo();
     EXPECT_TRUE (p.captureFullState().isEquivalentTo (before));
     EXPECT_FLOAT_EQ (p.savedWindowWidth.load(), 700.0f);
-    EXPECT_FALSE (p.suppressModifiedFlag.load());
-    EXPECT_FALSE (p.undoRedoInProgress.load());
+    EXPECT_FALSE (p.getPresetStatus().isModifiedFlagSuppressed());
+    p.beginUndoTransaction ("Edit Sorvanel"); // the undo is over
+    EXPECT_TRUE (p.getUndoTransactions().isTransactionOpen());
+    p.abandonUndoTransaction();
 
     p.redo();
     EXPECT_TRUE (p.captureFullState().isEquivalentTo (after));
@@ -107,45 +110,89 @@ TEST (Undo, UndoInTheMiddleOfADragAbandonsIt)
     p.beginUndoTransaction ("Move Voice");
     p.setParameterValue ("voice1_pan", 40.0f);
     p.undo();
-    EXPECT_FALSE (p.undoTransactionOpen);
+    EXPECT_FALSE (p.getUndoTransactions().isTransactionOpen());
     EXPECT_NE (p.getParameterValue ("mix"), 10.0f);
     p.endUndoTransaction(); // the drag's own end
     EXPECT_FALSE (p.canUndo());
     EXPECT_TRUE (p.canRedo());
 }
 
-TEST (Undo, BeginDuringUndoDoesNothing)
+namespace
 {
-    SorvanelAudioProcessor p;
-    p.undoRedoInProgress = true;
-    p.beginUndoTransaction ("Edit Sorvanel");
-    EXPECT_FALSE (p.undoTransactionOpen);
-    p.undoRedoInProgress = false;
-}
-
-TEST (Undo, NestedUndoDoesNothing)
+// Runs an action whenever "mix" changes, as a host or editor callback that
+// fires in the middle of an undo or redo would.
+struct OnMixChange : juce::AudioProcessorValueTreeState::Listener
 {
-    SorvanelAudioProcessor p;
-    p.beginUndoTransaction ("Edit Sorvanel");
-    p.setParameterValue ("mix", 10.0f);
-    p.endUndoTransaction();
+    OnMixChange (SorvanelAudioProcessor& p, std::function<void()> fn) : processor (p), action (std::move (fn))
+    {
+        processor.parameters.addParameterListener ("mix", this);
+    }
+    ~OnMixChange() override { processor.parameters.removeParameterListener ("mix", this); }
 
-    p.undoRedoInProgress = true;
-    p.undo();
-    EXPECT_FLOAT_EQ (p.getParameterValue ("mix"), 10.0f);
-    EXPECT_TRUE (p.canUndo());
-    p.undoRedoInProgress = false;
-}
+    void parameterChanged (const juce::String&, float) override
+    {
+        ++calls;
+        action();
+    }
 
-TEST (Undo, ANewEditDropsRedo)
+    SorvanelAudioProcessor& processor;
+    std::function<void()> action;
+    int calls = 0;
+};
+
+// Two recorded steps on "mix": 10, then 20.
+void recordTwoMixSteps (SorvanelAudioProcessor& p)
 {
-    SorvanelAudioProcessor p;
     for (float v : { 10.0f, 20.0f })
     {
         p.beginUndoTransaction ("Edit Sorvanel");
         p.setParameterValue ("mix", v);
         p.endUndoTransaction();
     }
+}
+} // namespace
+
+TEST (Undo, NothingReentersWhileAnUndoOrRedoRuns)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (SorvanelAudioProcessor&)> reentry;
+    };
+    const std::vector<Case> cases {
+        { "begin", [] (SorvanelAudioProcessor& p) { p.beginUndoTransaction ("Move Voice"); } },
+        { "undo", [] (SorvanelAudioProcessor& p) { p.undo(); } },
+        { "redo", [] (SorvanelAudioProcessor& p) { p.redo(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SorvanelAudioProcessor p;
+        recordTwoMixSteps (p);
+        p.undo();
+        ASSERT_FLOAT_EQ (p.getParameterValue ("mix"), 10.0f);
+
+        OnMixChange reenter (p, [&] { c.reentry (p); });
+
+        // Redo from 10 to 20, then undo back: each moves exactly one step,
+        // and no transaction is left open by the nested calls.
+        p.redo();
+        EXPECT_FLOAT_EQ (p.getParameterValue ("mix"), 20.0f);
+        EXPECT_FALSE (p.getUndoTransactions().isTransactionOpen());
+        p.undo();
+        EXPECT_FLOAT_EQ (p.getParameterValue ("mix"), 10.0f);
+        EXPECT_FALSE (p.getUndoTransactions().isTransactionOpen());
+        EXPECT_TRUE (p.canUndo());
+        EXPECT_TRUE (p.canRedo());
+        EXPECT_GT (reenter.calls, 0);
+    }
+}
+
+TEST (Undo, ANewEditDropsRedo)
+{
+    SorvanelAudioProcessor p;
+    recordTwoMixSteps (p);
     p.undo();
     ASSERT_TRUE (p.canRedo());
     p.beginUndoTransaction ("Edit Sorvanel");
@@ -187,11 +234,11 @@ TEST (Undo, RecordingAStepAppliesNothing)
     const auto writeIndex = p.getEngineState().delayLine.writeIndex;
     ASSERT_NE (writeIndex, 0);
 
-    p.currentPresetModified = false; // a recorded step must not be re-applied
+    p.setCurrentPreset ("Presets", false, false); // a recorded step must not be re-applied
     p.endUndoTransaction();
     EXPECT_TRUE (p.canUndo());
     EXPECT_EQ (p.getEngineState().delayLine.writeIndex, writeIndex); // no engine reset
-    EXPECT_FALSE (p.currentPresetModified.load());
+    EXPECT_FALSE (p.getPresetStatus().isModified());
 }
 
 TEST (Undo, UndoResetsTheEngine)
@@ -251,15 +298,18 @@ TEST (Undo, EquivalenceComparesTheWholeState)
     EXPECT_FALSE (p.isCurrentStateEquivalentTo (state));
 }
 
-TEST (Undo, ApplyUndoSnapshotKeepsTheSuppressionAsItWas)
+TEST (Undo, ApplyingASnapshotKeepsTheSuppressionAsItWas)
 {
     SorvanelAudioProcessor p;
-    EXPECT_FALSE (p.applyUndoSnapshot ({}));
+    PresetStatus status;
+    UndoTransactions undo (p, status);
+    EXPECT_FALSE (undo.applySnapshot ({}));
+
     const auto state = p.captureFullState();
-    EXPECT_TRUE (p.applyUndoSnapshot (state));
-    EXPECT_FALSE (p.suppressModifiedFlag.load());
-    p.suppressModifiedFlag = true;
-    EXPECT_TRUE (p.applyUndoSnapshot (state));
-    EXPECT_TRUE (p.suppressModifiedFlag.load());
-    p.suppressModifiedFlag = false;
+    EXPECT_TRUE (undo.applySnapshot (state));
+    EXPECT_FALSE (status.isModifiedFlagSuppressed());
+
+    status.setModifiedFlagSuppressed (true);
+    EXPECT_TRUE (undo.applySnapshot (state));
+    EXPECT_TRUE (status.isModifiedFlagSuppressed());
 }

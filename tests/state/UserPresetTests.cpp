@@ -10,6 +10,7 @@ class UserPresetTest : public StateTest
 protected:
     SorvanelAudioProcessor p;
     PresettableProcessor& presets = p;
+    const PresetStore store = userPresetStore();
 };
 } // namespace
 
@@ -17,18 +18,18 @@ TEST_F (UserPresetTest, SaveSetsTheStatusToTheListedName)
 {
     p.loadFactoryPreset ("Wide Pair");
     p.setParameterValue ("mix", 50.0f);
-    const auto steps = p.undoManager.getUndoDescriptions().size();
+    const auto steps = p.getUndoTransactions().getStepNames().size();
 
     ASSERT_TRUE (presets.saveUserPreset ("Lead / Verse!"));
     EXPECT_EQ (presets.getUserPresetNames(), juce::StringArray ("Lead  Verse"));
     EXPECT_EQ (presets.getCurrentPresetName(), "Lead  Verse");
     EXPECT_EQ (presets.getCurrentPresetDisplayName(), "Lead  Verse");
     EXPECT_TRUE (presets.isCurrentPresetUser());
-    EXPECT_EQ (p.undoManager.getUndoDescriptions().size(), steps); // no step, history kept
+    EXPECT_EQ (p.getUndoTransactions().getStepNames().size(), steps); // no step, history kept
 
     // The file holds the status from before the save.
     juce::ValueTree stored;
-    ASSERT_TRUE (p.presetStore.loadPreset ("Lead  Verse", stored));
+    ASSERT_TRUE (store.loadPreset ("Lead  Verse", stored));
     EXPECT_EQ (stored["uiCurrentPresetName"].toString(), "Wide Pair");
     EXPECT_TRUE (static_cast<bool> (stored["uiCurrentPresetModified"]));
 
@@ -38,6 +39,13 @@ TEST_F (UserPresetTest, SaveSetsTheStatusToTheListedName)
     ASSERT_TRUE (presets.deleteUserPreset (presets.getCurrentPresetName()));
     EXPECT_EQ (presets.getCurrentPresetName(), "Presets");
     EXPECT_TRUE (presets.getUserPresetNames().isEmpty());
+}
+
+TEST_F (UserPresetTest, SavesIntoTheFolderOfItsIdentity)
+{
+    ASSERT_TRUE (presets.saveUserPreset ("Where"));
+    const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    EXPECT_TRUE (appData.getChildFile ("KelbrinAudio/Sorvanel/version_1.1.1/Presets/Where.xml").existsAsFile());
 }
 
 TEST_F (UserPresetTest, FailedSaveLeavesTheStatus)
@@ -73,7 +81,7 @@ TEST_F (UserPresetTest, LoadAppliesParametersAndSizeAsOneStep)
     EXPECT_FLOAT_EQ (other.savedWindowWidth.load(), 820.0f);
     EXPECT_EQ (other.getCurrentPresetDisplayName(), "Sized");
     EXPECT_TRUE (other.isCurrentPresetUser());
-    EXPECT_EQ (other.undoManager.getUndoDescriptions(), juce::StringArray ("Load User Preset"));
+    EXPECT_EQ (other.getUndoTransactions().getStepNames(), juce::StringArray ("Load User Preset"));
 
     ASSERT_TRUE (other.loadUserPreset ("Unsized"));
     EXPECT_FALSE (other.savedWindowSizeSet.load());
@@ -89,13 +97,13 @@ TEST_F (UserPresetTest, FailedLoadChangesNothing)
 {
     ASSERT_TRUE (presets.saveUserPreset ("Gone"));
     p.setCurrentPreset ("Current", false, false);
-    p.presetStore.getPresetFile ("Gone").deleteFile();
+    store.getPresetFile ("Gone").deleteFile();
     const auto before = saveChunk (p);
 
     EXPECT_FALSE (presets.loadUserPreset ("Gone"));
     EXPECT_FALSE (presets.loadUserPreset ("Never Saved"));
 
-    p.presetStore.getPresetsFolder().getChildFile ("Foreign.xml").replaceWithText ("<SETTINGS/>");
+    store.getPresetsFolder().getChildFile ("Foreign.xml").replaceWithText ("<SETTINGS/>");
     EXPECT_FALSE (presets.loadUserPreset ("Foreign"));
 
     EXPECT_EQ (saveChunk (p), before);
@@ -106,8 +114,8 @@ TEST_F (UserPresetTest, LoadingAFileWithMissingAndNonFiniteValues)
 {
     setEveryParameter (p);
     const auto before = allValues (p);
-    p.presetStore.getPresetsFolder().createDirectory();
-    p.presetStore.getPresetsFolder().getChildFile ("Partial.xml").replaceWithText (
+    store.getPresetsFolder().createDirectory();
+    store.getPresetsFolder().getChildFile ("Partial.xml").replaceWithText (
         "<?xml version=\"1.0\"?>\n<PARAMETERS uiSavedWindowWidth=\"nan\" uiSavedWindowSizeSet=\"1\">\n"
         "  <PARAM id=\"spread\" value=\"12\"/>\n  <PARAM id=\"mix\" value=\"inf\"/>\n</PARAMETERS>\n");
 
@@ -128,9 +136,9 @@ TEST_F (UserPresetTest, HandPlacedNamesWithDotsAreTheirOwnPresets)
     SorvanelAudioProcessor a, b;
     setEveryParameter (a, 0.11f);
     setEveryParameter (b, 0.52f);
-    a.presetStore.getPresetsFolder().createDirectory();
-    a.presetStore.getPresetsFolder().getChildFile ("Mix 1.2.xml").replaceWithText (xmlText (a.captureFullState()));
-    a.presetStore.getPresetsFolder().getChildFile ("Mix 12.xml").replaceWithText (xmlText (b.captureFullState()));
+    store.getPresetsFolder().createDirectory();
+    store.getPresetsFolder().getChildFile ("Mix 1.2.xml").replaceWithText (xmlText (a.captureFullState()));
+    store.getPresetsFolder().getChildFile ("Mix 12.xml").replaceWithText (xmlText (b.captureFullState()));
 
     ASSERT_TRUE (presets.loadUserPreset ("Mix 1.2"));
     EXPECT_EQ (allValues (p), allValues (a));
