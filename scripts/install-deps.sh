@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need.
-# Idempotent: packages already present are left alone.
+# Idempotent: packages already present are left alone. Run as root, or as a
+# user who may use sudo: only the installation itself runs through sudo.
 set -euo pipefail
 
+# One package a line; add new ones anywhere in the list.
 packages=(
     build-essential cmake pkg-config
     juce-modules-source
@@ -11,27 +13,25 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth xdotool x11-utils imagemagick
-    "fonts-dejavu-core=2.37-6"
+    fonts-dejavu-core
 )
 
 missing=()
 for p in "${packages[@]}"; do
-    name=${p%%=*}
-    want=${p#*=}
-    have=$(dpkg-query -W -f='${Status} ${Version}' "$name" 2>/dev/null || true)
-    if [[ "$have" != "install ok installed"* ]]; then
-        missing+=("$p")
-    elif [[ "$p" == *=* && "$have" != *" $want" ]]; then
-        missing+=("$p")
-    fi
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
 
-if ((${#missing[@]})); then
-    if [[ $(id -u) -ne 0 ]]; then
-        echo "Missing packages: ${missing[*]} (run as root to install them)" >&2
+((${#missing[@]})) || exit 0
+
+echo "Installing: ${missing[*]}"
+as_root=()
+if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo > /dev/null 2>&1; then
+        echo "Missing packages: ${missing[*]}; install them as root (sudo is not available)" >&2
         exit 1
     fi
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
+    as_root=(sudo)
 fi
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Configures, builds and runs the host-level tests (tests/host) under
-# ThreadSanitizer: the plug-in module Sorvanel.vst3 and the host test binary
-# are both built with -fsanitize=thread (option SORVANEL_TSAN), then CTest
-# runs every host test case with halt_on_error, so any data race fails it.
+# Configures, builds and runs the concurrency tests under ThreadSanitizer:
+# the host-level tests (tests/host, which load the built Sorvanel.vst3) and
+# the in-process ones (the CTest label "threads", e.g. tests/state's
+# StateThreadTests). Module, shared code and test binaries are all built with
+# -fsanitize=thread (option SORVANEL_TSAN), then CTest runs every case with
+# halt_on_error, so any data race fails it.
 #
 # Usage: scripts/run-tsan-tests.sh [build-dir]     (default: build-tsan)
 # Environment: JOBS (parallel build jobs, default: number of CPUs),
@@ -29,7 +31,7 @@ cmake -S "$here" -B "$build" "${generator[@]}" \
     -DSORVANEL_BUILD_TESTS=ON \
     -DSORVANEL_BUILD_BENCH=OFF
 
-cmake --build "$build" --target SorvanelHostTests --parallel "$jobs"
+cmake --build "$build" --target SorvanelHostTests StateThreadTests --parallel "$jobs"
 
 # Some kernels randomise the address space more than TSAN's shadow memory
 # layout allows ("unexpected memory mapping"); running without ASLR avoids it.
@@ -38,10 +40,12 @@ if command -v setarch > /dev/null 2>&1 && setarch "$(uname -m)" -R true > /dev/n
     launcher=(setarch "$(uname -m)" -R)
 fi
 
-# The CTest cases themselves set halt_on_error=1 and the suppressions file
-# (tests/host/CMakeLists.txt); anything in TSAN_OPTIONS is added after those.
-export TSAN_OPTIONS="history_size=4 ${TSAN_OPTIONS:-}"
+# The first race fails the case; only JUCE's own races may be suppressed
+# (tests/host/tsan.supp). The host cases set the same options themselves
+# (tests/host/CMakeLists.txt); anything the caller puts in TSAN_OPTIONS comes
+# after these and wins.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/host/tsan.supp history_size=4 ${TSAN_OPTIONS:-}"
 
 cd "$build"
 # shellcheck disable=SC2086
-"${launcher[@]}" ctest -L host --output-on-failure --timeout 600 -j "${CTEST_JOBS:-4}" ${CTEST_ARGS:-}
+"${launcher[@]}" ctest -L 'host|threads' --output-on-failure --timeout 600 -j "${CTEST_JOBS:-4}" ${CTEST_ARGS:-}

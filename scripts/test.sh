@@ -4,12 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+bash scripts/install-deps.sh
 
 jobs=$(nproc)
 
-[[ -x scripts/run-tsan-tests.sh ]] && scripts/run-tsan-tests.sh
-[[ -x scripts/run-fuzz.sh ]] && scripts/run-fuzz.sh
+# Called through bash, so a script that lost its run bit still runs.
+bash scripts/run-tsan-tests.sh
+bash scripts/run-fuzz.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSORVANEL_BUILD_TESTS=ON -DSORVANEL_BUILD_BENCH=ON
 cmake --build build -j"$jobs"

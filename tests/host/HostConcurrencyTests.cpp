@@ -120,3 +120,55 @@ TEST_F (HostTest, KnobDragsOnTheMessageThreadWhileProcessingSmallBlocks)
     EXPECT_EQ (result.blocks, numBlocks);
     EXPECT_TRUE (result.stats.finite()) << result.stats;
 }
+
+// Whole-state changes as a host makes them: the message thread restores one
+// saved state after another (the module applies each under its audio callback
+// lock and resets the engine) while the audio thread processes. Preset loads,
+// undo and redo have no way in from a host; the in-process concurrency test
+// (tests/state) covers them.
+TEST_F (HostTest, RestoresOnTheMessageThreadWhileAudioThreadProcesses)
+{
+    constexpr int blockSize = 128, numBlocks = 1500;
+    plugin->prepare (48000.0, blockSize);
+
+    // A few different states to switch between.
+    std::vector<juce::MemoryBlock> states;
+    Random random (12u);
+    for (int i = 0; i < 4; ++i)
+    {
+        plugin->automateRandomly (random, 120);
+        pumpMessages (5);
+        states.push_back (plugin->saveState());
+    }
+
+    AudioThreadResult result;
+    std::atomic<bool> go { false }, done { false };
+    auto audio = startAudioThread (*plugin, numBlocks, blockSize, result, go, done);
+
+    int restores = 0;
+    go.store (true);
+    do
+    {
+        plugin->restoreState (states[(size_t) (restores % (int) states.size())]);
+        ++restores;
+        if (restores % 8 == 0)
+            (void) plugin->saveState();
+        pumpMessages (1);
+    } while (! done.load());
+    audio.join();
+
+    EXPECT_EQ (result.blocks, numBlocks);
+    EXPECT_GT (restores, 1);
+    EXPECT_TRUE (result.stats.finite()) << result.stats;
+    RecordProperty ("restores", restores);
+
+    // The last restore landed whole: saving gives back what a fresh instance
+    // restored from the same state saves.
+    plugin->restoreState (states.front());
+    pumpMessages (20);
+    std::unique_ptr<HostedPlugin> fresh;
+    ASSERT_NO_FATAL_FAILURE (loadOrFail (fresh));
+    fresh->restoreState (states.front());
+    pumpMessages (20);
+    EXPECT_TRUE (plugin->saveState() == fresh->saveState());
+}

@@ -46,9 +46,16 @@ juce::MemoryBlock joinHostState (const HostState& state)
 
 juce::uint32 readLE32 (const juce::MemoryBlock& b, size_t offset)
 {
-    const auto* p = static_cast<const juce::uint8*> (b.getData()) + offset;
-    return static_cast<juce::uint32> (p[0]) | (static_cast<juce::uint32> (p[1]) << 8)
-         | (static_cast<juce::uint32> (p[2]) << 16) | (static_cast<juce::uint32> (p[3]) << 24);
+    return juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (b.getData(), offset));
+}
+
+// The component state with another value in the chunk's count field.
+juce::MemoryBlock withCount (juce::MemoryBlock component, juce::uint32 count)
+{
+    const juce::uint8 bytes[] { static_cast<juce::uint8> (count), static_cast<juce::uint8> (count >> 8),
+                                static_cast<juce::uint8> (count >> 16), static_cast<juce::uint8> (count >> 24) };
+    component.copyFrom (bytes, 4, 4);
+    return component;
 }
 
 // The processor's chunk at the front of a component state, split from the
@@ -207,6 +214,42 @@ TEST_F (HostTest, PresetStatusAndWindowSizeTravelThroughTheHost)
     EXPECT_TRUE (save (*third) == saved);
 }
 
+// A count larger than the bytes present is cut to them: an intact chunk
+// whose count field is oversized, up to the largest positive count, restores
+// all the same.
+TEST_F (HostTest, OversizedCountOfAnIntactChunkIsCutToTheBytesPresent)
+{
+    Random random (31);
+    plugin->automateRandomly (random, 200);
+    pumpMessages (20);
+    const auto saved = save (*plugin);
+    const auto good = splitHostState (saved);
+    const auto textBytes = readLE32 (good.component, 4);
+
+    // What the unchanged state restores to (the host's raw values come back
+    // snapped to each parameter's steps).
+    std::unique_ptr<HostedPlugin> reference;
+    ASSERT_NO_FATAL_FAILURE (loadOrFail (reference));
+    const auto defaults = values (*reference);
+    restore (*reference, saved);
+    pumpMessages (10);
+    ASSERT_NE (values (*reference), defaults);
+
+    for (const juce::uint32 count : { textBytes + 1, textBytes + 100000, 0x7fffffffu })
+    {
+        SCOPED_TRACE (count);
+        auto state = good;
+        state.component = withCount (good.component, count);
+
+        std::unique_ptr<HostedPlugin> other;
+        ASSERT_NO_FATAL_FAILURE (loadOrFail (other));
+        restore (*other, joinHostState (state));
+        pumpMessages (10);
+        EXPECT_EQ (values (*other), values (*reference));
+        EXPECT_TRUE (save (*other) == save (*reference));
+    }
+}
+
 TEST_F (HostTest, DamagedChunksChangeNothing)
 {
     Random random (77);
@@ -229,6 +272,12 @@ TEST_F (HostTest, DamagedChunksChangeNothing)
                                                                                           "?> <!DOCTYPE PARAMETERS> <PARAMETERS"),
                                                                    parts.wrapperBlock)) });
     damaged.push_back ({ "truncated XML", withComponent (joinComponent (parts.xmlText.substring (0, 500), parts.wrapperBlock)) });
+    {
+        // More than 1 MiB of text is refused whatever the count says.
+        auto padded = parts.xmlText + juce::String::repeatedString (" ", (1 << 20) + 1 - parts.xmlText.getNumBytesAsUTF8());
+        damaged.push_back ({ "more than 1 MiB of text, count 2^31-1",
+                             withComponent (withCount (joinComponent (padded, parts.wrapperBlock), 0x7fffffffu)) });
+    }
     {
         auto wrongMark = good.component;
         static_cast<char*> (wrongMark.getData())[3] = '?';
