@@ -141,6 +141,15 @@ public:
     std::atomic<float> savedWindowWidth { 500.0f };
     std::atomic<float> savedWindowHeight { 500.0f };
 
+private:
+    // The state subsystem (state/), each part after the ones it refers to.
+    PresetStore presetStore;
+    PresetStatus presetStatus;
+    UndoTransactions undoTransactions { *this, presetStatus };
+    LiveState liveState { *this, presetStatus, undoTransactions };
+    PresetOperations presetOperations { *this, presetStore, presetStatus, undoTransactions, liveState };
+
+public:
     PluginInfo pluginInfo;
 
 private:
@@ -157,13 +166,6 @@ private:
 
     BlockRenderer blockRenderer;
     bool referenceRendererSelected = false;
-
-    // The state subsystem, declared in the order each needs the one before.
-    PresetStore presetStore;
-    PresetStatus presetStatus;
-    UndoTransactions undoTransactions { *this, presetStatus };
-    LiveState liveState { *this, presetStatus, undoTransactions };
-    PresetOperations presetOperations { *this, presetStore, presetStatus, undoTransactions, liveState };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvanelAudioProcessor)
 };
