@@ -138,6 +138,11 @@ private:
     juce::AlertWindow* createDialog (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon,
                                      bool withNameField, const juce::String& initialName, const juce::StringArray& buttons);
     void showOverwriteQuestion (const juce::String& replacedName, std::function<void (int)> onResult);
+    // Whether a dialog's answer is to be carried out: it confirmed, and the
+    // menu bar and its preset interface still exist.
+    static bool canCarryOut (const juce::Component::SafePointer<MenuBar>& bar, int result);
+    // After a save, rename or delete: the new preset name at once, and the message.
+    void confirmDone (const juce::String& message);
     void enterDialog (juce::AlertWindow& dialog, std::function<void (int)> onResult, bool deleteWhenDismissed);
 
     PresettableProcessor* processor = nullptr;

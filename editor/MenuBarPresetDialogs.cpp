@@ -11,6 +11,12 @@ constexpr int kMaxNumberedNames = 9999;
 constexpr int kMinDialogHeight = 175;
 
 juce::String quoted (const juce::String& name) { return "\"" + name + "\""; }
+juce::String savedMessage (const juce::String& name) { return "Preset " + quoted (name) + " has been saved."; }
+
+juce::String renamedMessage (const juce::String& oldName, const juce::String& newName)
+{
+    return "Preset " + quoted (oldName) + " was renamed to " + quoted (newName) + ".";
+}
 } // namespace
 
 //==============================================================================
@@ -64,6 +70,17 @@ void MenuBar::fitDialogToEditor (juce::TopLevelWindow& dialog)
     dialog.centreAroundComponent (reference, width, height);
 }
 
+bool MenuBar::canCarryOut (const juce::Component::SafePointer<MenuBar>& bar, int result)
+{
+    return bar != nullptr && bar->processor != nullptr && result == 1;
+}
+
+void MenuBar::confirmDone (const juce::String& message)
+{
+    updatePresetLabel();
+    showMessage ("Success", message);
+}
+
 //==============================================================================
 void MenuBar::showSavePresetDialog()
 {
@@ -80,7 +97,7 @@ void MenuBar::showSavePresetDialog()
 void MenuBar::onSavePresetDialogClosed (juce::Component::SafePointer<MenuBar> bar, juce::AlertWindow& dialog, int result)
 {
     const std::unique_ptr<juce::AlertWindow> owned (&dialog);
-    if (bar != nullptr && bar->processor != nullptr && result == 1)
+    if (canCarryOut (bar, result))
         bar->savePresetWithOverwriteCheck (dialog.getTextEditorContents (kNameField).trim());
 }
 
@@ -102,23 +119,14 @@ bool MenuBar::savePresetWithOverwriteCheck (const juce::String& name)
 
     const auto saved = processor->saveUserPreset (trimmed);
     if (saved)
-    {
-        updatePresetLabel();
-        showMessage ("Success", "Preset " + quoted (trimmed) + " has been saved.");
-    }
+        confirmDone (savedMessage (trimmed));
     return saved;
 }
 
 void MenuBar::onOverwriteOnSaveConfirmed (juce::Component::SafePointer<MenuBar> bar, const juce::String& name, int result)
 {
-    if (bar == nullptr || bar->processor == nullptr || result != 1)
-        return;
-
-    if (bar->processor->saveUserPreset (name))
-    {
-        bar->updatePresetLabel();
-        bar->showMessage ("Success", "Preset " + quoted (name) + " has been saved.");
-    }
+    if (canCarryOut (bar, result) && bar->processor->saveUserPreset (name))
+        bar->confirmDone (savedMessage (name));
 }
 
 //==============================================================================
@@ -136,14 +144,8 @@ void MenuBar::showDeletePresetDialog (const juce::String& name)
 
 void MenuBar::onDeletePresetConfirmed (juce::Component::SafePointer<MenuBar> bar, const juce::String& name, int result)
 {
-    if (bar == nullptr || bar->processor == nullptr || result != 1)
-        return;
-
-    if (bar->processor->deleteUserPreset (name))
-    {
-        bar->updatePresetLabel();
-        bar->showMessage ("Success", "Preset " + quoted (name) + " has been deleted.");
-    }
+    if (canCarryOut (bar, result) && bar->processor->deleteUserPreset (name))
+        bar->confirmDone ("Preset " + quoted (name) + " has been deleted.");
 }
 
 //==============================================================================
@@ -163,7 +165,7 @@ void MenuBar::onRenamePresetDialogClosed (juce::Component::SafePointer<MenuBar> 
                                           const juce::String& oldName, int result)
 {
     const std::unique_ptr<juce::AlertWindow> owned (&dialog);
-    if (bar != nullptr && bar->processor != nullptr && result == 1)
+    if (canCarryOut (bar, result))
         bar->renamePresetWithOverwriteCheck (oldName, dialog.getTextEditorContents (kNameField).trim());
 }
 
@@ -190,16 +192,13 @@ void MenuBar::renamePresetWithOverwriteCheck (const juce::String& oldName, const
     }
 
     if (processor->renameUserPreset (from, to))
-    {
-        updatePresetLabel();
-        showMessage ("Success", "Preset " + quoted (from) + " was renamed to " + quoted (to) + ".");
-    }
+        confirmDone (renamedMessage (from, to));
 }
 
 void MenuBar::onOverwriteOnRenameConfirmed (juce::Component::SafePointer<MenuBar> bar, const juce::String& oldName,
                                             const juce::String& newName, const juce::String& replacedName, int result)
 {
-    if (bar == nullptr || bar->processor == nullptr || result != 1)
+    if (! canCarryOut (bar, result))
         return;
 
     auto& presets = *bar->processor;
@@ -226,8 +225,7 @@ void MenuBar::onOverwriteOnRenameConfirmed (juce::Component::SafePointer<MenuBar
     }
 
     presets.deleteUserPreset (listedBackup);
-    bar->updatePresetLabel();
-    bar->showMessage ("Success", "Preset " + quoted (oldName) + " was renamed to " + quoted (newName) + ".");
+    bar->confirmDone (renamedMessage (oldName, newName));
 }
 
 //==============================================================================

@@ -120,4 +120,28 @@ SorvanelAudioProcessorEditor& EditorTest::openEditor()
 }
 
 void EditorTest::closeEditor() { editor.reset(); }
+
+SorvanelGUI& OpenPanelTest::panel()
+{
+    if (editor == nullptr)
+        openEditor().setSize (1087, 697);
+    return editor->getMainPanel();
+}
+
+int colourDistance (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()) });
+}
+
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
 } // namespace editortest

@@ -34,6 +34,12 @@ juce::File settingsFile();
 // Whether a pop-up menu window is open on the desktop.
 bool isAnyMenuOpen();
 
+// How far apart two colours are, in their most different channel (alpha aside).
+int colourDistance (juce::Colour a, juce::Colour b);
+
+// Whether two images have the same size and pixels.
+bool sameImage (const juce::Image& a, const juce::Image& b);
+
 // A processor as the host makes it, with its editor.
 class EditorTest : public ::testing::Test
 {
@@ -46,5 +52,12 @@ protected:
 
     std::unique_ptr<SorvanelAudioProcessor> processor;
     std::unique_ptr<SorvanelAudioProcessorEditor> editor;
+};
+
+// The editor opened at 1087 x 697 on first use, its main panel 1087 x 627.
+class OpenPanelTest : public EditorTest
+{
+protected:
+    SorvanelGUI& panel();
 };
 } // namespace editortest

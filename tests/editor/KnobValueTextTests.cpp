@@ -38,14 +38,6 @@ void expectValues (double (*parse) (const juce::String&), std::initializer_list<
 }
 
 constexpr double kHuge = std::numeric_limits<double>::max();
-
-juce::Label* valueBoxOf (juce::Slider& knob)
-{
-    for (auto* child : knob.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            return label;
-    return nullptr;
-}
 } // namespace
 
 TEST (DecimalRoundingTest, HalvesGoAwayFromZeroAtEachPlace)
@@ -142,23 +134,16 @@ TEST (KnobValueTextTest, NoteIntervalTexts)
                   "parseNoteInterval");
 }
 
-class KnobTextFormTest : public EditorTest
+class KnobTextFormTest : public OpenPanelTest
 {
 protected:
-    SorvanelGUI& panel()
-    {
-        if (editor == nullptr)
-            openEditor().setSize (1087, 697);
-        return editor->getMainPanel();
-    }
+    KnobSlider& voiceKnob (size_t k) { return *panel().getVoiceKnobs()[k]; }
+    KnobSlider& globalKnob (size_t i) { return *panel().getGlobalKnobs()[i]; }
 
-    juce::Slider& voiceKnob (size_t k) { return *panel().getVoiceKnobs()[k]; }
-    juce::Slider& globalKnob (size_t i) { return *panel().getGlobalKnobs()[i]; }
-
-    // What the knob shows after the user typed this into its value box.
-    double typeInto (juce::Slider& knob, const juce::String& text)
+    // The knob's value after the user typed this into its value box.
+    double typeInto (KnobSlider& knob, const juce::String& text)
     {
-        auto* box = valueBoxOf (knob);
+        auto* box = knob.getValueBox();
         box->showEditor();
         box->getCurrentTextEditor()->setText (text, false);
         box->hideEditor (false);
@@ -179,11 +164,11 @@ TEST_F (KnobTextFormTest, VoiceKnobsShowTheirUnits)
         auto& k = voiceKnob (c.knob);
         k.setValue (c.value, juce::dontSendNotification);
         EXPECT_EQ (k.getTextFromValue (k.getValue()), c.text) << c.knob;
-        EXPECT_EQ (valueBoxOf (k)->getText(), c.text) << c.knob;
+        EXPECT_EQ (k.getValueBox()->getText(), c.text) << c.knob;
     }
     // 1000 Hz at mid-travel reads as kHz.
     voiceKnob (6).setValue (voiceKnob (6).proportionOfLengthToValue (0.5), juce::dontSendNotification);
-    EXPECT_EQ (valueBoxOf (voiceKnob (6))->getText(), "1.0 kHz");
+    EXPECT_EQ (voiceKnob (6).getValueBox()->getText(), "1.0 kHz");
 }
 
 TEST_F (KnobTextFormTest, TypedTextsReachTheVoiceKnobsWithinTheirRanges)
@@ -221,5 +206,5 @@ TEST_F (KnobTextFormTest, TypedTextsReachTheGlobalParameters)
         EXPECT_TRUE (std::isfinite (value)) << c.id << " '" << c.typed << "'";
         EXPECT_FLOAT_EQ (value, c.value) << c.id << " '" << c.typed << "'";
     }
-    EXPECT_EQ (valueBoxOf (globalKnob (0))->getText(), "0.00%");
+    EXPECT_EQ (globalKnob (0).getValueBox()->getText(), "0.00%");
 }

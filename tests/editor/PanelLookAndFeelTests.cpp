@@ -6,13 +6,6 @@ namespace
 {
 constexpr float kPi = juce::MathConstants<float>::pi;
 
-// How far apart two colours are, channel by channel.
-int colourDistance (juce::Colour a, juce::Colour b)
-{
-    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                       std::abs (a.getBlue() - b.getBlue()) });
-}
-
 // `over` with its alpha laid on an opaque `under`.
 juce::Colour blend (juce::Colour under, juce::Colour over) { return under.overlaidWith (over); }
 
@@ -152,15 +145,6 @@ juce::Image paintButton (juce::Button& button, juce::LookAndFeel& lf, bool highl
     if (auto* text = dynamic_cast<juce::TextButton*> (&button))
         lf.drawButtonText (g, *text, highlighted, down);
     return image;
-}
-
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
 }
 } // namespace
 

@@ -4,12 +4,6 @@ using namespace editortest;
 
 namespace
 {
-int colourDistance (juce::Colour a, juce::Colour b)
-{
-    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                       std::abs (a.getBlue() - b.getBlue()) });
-}
-
 juce::Rectangle<int> roundedBox (juce::Rectangle<float> r)
 {
     return { (int) std::round (r.getX()), (int) std::round (r.getY()), (int) std::round (r.getWidth()), (int) std::round (r.getHeight()) };
@@ -35,16 +29,9 @@ juce::Colour brightestIn (const juce::Image& image, juce::Rectangle<int> area)
 }
 } // namespace
 
-class PanelPaintingTest : public EditorTest
+class PanelPaintingTest : public OpenPanelTest
 {
 protected:
-    SorvanelGUI& panel()
-    {
-        if (editor == nullptr)
-            openEditor().setSize (1087, 697);
-        return editor->getMainPanel();
-    }
-
     juce::Image snapshot() { return panel().createComponentSnapshot (panel().getLocalBounds(), true, 1.0f); }
 
     // What a caption in `colour` looks like at full strength over the panel

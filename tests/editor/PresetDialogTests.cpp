@@ -223,40 +223,36 @@ TEST_F (PresetDialogTest, RenameWithItsChecks)
     EXPECT_EQ (takeSuccessMessage(), "Preset \"Pad\" was renamed to \"Keys\".");
 }
 
-// A rename onto an existing preset moves that one to a free backup name
-// first, then removes the backup.
+// A rename onto an existing preset (also through a name that cleans up to
+// it) moves that one to a free backup name first, then removes the backup.
 TEST_F (PresetDialogTest, RenameOntoAnExistingPresetReplacesIt)
 {
-    writePreset ("A", 10.0f);
-    writePreset ("B", 20.0f);
-    writePreset ("B__backup", 30.0f);
+    struct Case { const char* typed; bool backupTaken; juce::StringArray after; };
+    const Case cases[] = {
+        { "B", false, { "B" } },
+        { "B", true, { "B", "B__backup" } }, // B__backup1 is used, and goes
+        { "B?", false, { "B" } },
+    };
+    for (const auto& c : cases)
+    {
+        clearUserData();
+        writePreset ("A", 10.0f);
+        writePreset ("B", 20.0f);
+        if (c.backupTaken)
+            writePreset ("B__backup", 30.0f);
 
-    renameTo ("A", "B");
-    auto* question = waitForDialog ("Overwrite Preset?");
-    ASSERT_NE (question, nullptr);
-    EXPECT_EQ (messageOf (*question), overwriteQuestion ("B"));
-    clickButton (*question, "Overwrite");
+        renameTo ("A", c.typed);
+        auto* question = waitForDialog ("Overwrite Preset?");
+        ASSERT_NE (question, nullptr) << c.typed;
+        EXPECT_EQ (messageOf (*question), overwriteQuestion ("B")) << c.typed;
+        clickButton (*question, "Overwrite");
 
-    EXPECT_EQ (takeSuccessMessage(), "Preset \"A\" was renamed to \"B\".");
-    EXPECT_EQ (userPresets(), juce::StringArray ({ "B", "B__backup" }));
-    EXPECT_FLOAT_EQ (mixIn ("B"), 10.0f);
-    EXPECT_FLOAT_EQ (mixIn ("B__backup"), 30.0f);
-}
-
-TEST_F (PresetDialogTest, RenameOntoANameThatCleansToAnExistingPreset)
-{
-    writePreset ("A", 10.0f);
-    writePreset ("B", 20.0f);
-
-    renameTo ("A", "B?");
-    auto* question = waitForDialog ("Overwrite Preset?");
-    ASSERT_NE (question, nullptr);
-    EXPECT_EQ (messageOf (*question), overwriteQuestion ("B"));
-    clickButton (*question, "Overwrite");
-
-    EXPECT_EQ (takeSuccessMessage(), "Preset \"A\" was renamed to \"B?\".");
-    EXPECT_EQ (userPresets(), juce::StringArray ("B"));
-    EXPECT_FLOAT_EQ (mixIn ("B"), 10.0f);
+        EXPECT_EQ (takeSuccessMessage(), "Preset \"A\" was renamed to \"" + juce::String (c.typed) + "\".");
+        EXPECT_EQ (userPresets(), c.after) << c.typed;
+        EXPECT_FLOAT_EQ (mixIn ("B"), 10.0f) << c.typed;
+        if (c.backupTaken)
+            EXPECT_FLOAT_EQ (mixIn ("B__backup"), 30.0f);
+    }
 }
 
 // The preset being renamed went away (another instance deleted it) while

@@ -281,3 +281,27 @@ TEST (PresetsMenuIdTest, ItemIdsNeverCollide)
     // Below 3000 presets the IDs are the usual ones.
     EXPECT_EQ (lines[15].subIds, (std::vector<int> { 2000, 5000, 8000 }));
 }
+
+// The Preset button's "▾" comes from UTF-8 and the test face has a glyph
+// for it (not the empty box of a missing one).
+TEST (PresetButtonTextTest, MenuMarkHasAGlyphInTheFace)
+{
+    const juce::Font font (20.0f, juce::Font::bold);
+    ASSERT_EQ (font.getTypefacePtr()->getName(), "DejaVu Sans");
+    EXPECT_EQ (kMenuMark.length(), 3);
+    EXPECT_EQ (kMenuMark.getLastCharacter(), static_cast<juce::juce_wchar> (0x25be));
+
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    font.getGlyphPositions (kMenuMark.getLastCharacters (1), glyphs, offsets);
+    ASSERT_EQ (glyphs.size(), 1);
+    EXPECT_NE (glyphs[0], 0);
+
+    juce::Path outline;
+    font.getTypefacePtr()->getOutlineForGlyph (glyphs[0], outline);
+    const auto box = outline.getBounds();
+    EXPECT_FALSE (box.isEmpty());
+    // A small triangle pointing down: wider at its top than at its bottom.
+    EXPECT_TRUE (outline.contains (box.getCentreX(), box.getY() + 0.1f * box.getHeight()));
+    EXPECT_FALSE (outline.contains (box.getX() + 0.1f * box.getWidth(), box.getBottom() - 0.1f * box.getHeight()));
+}

@@ -73,29 +73,31 @@ inline juce::Rectangle<float> globalKnobCell (int index, juce::Rectangle<float> 
     return cell.reduced (0.1f * cellWidth, 0.0f);
 }
 
-// The centre of a knob's dial: the knob is a square m wide, centred across
-// its cell and 0.065 of the cell down, with its value box (0.22 of the cell
-// high) at the bottom of its bounds, below the dial.
-inline juce::Point<float> knobDialCentre (juce::Rectangle<float> cell)
+// A knob in its cell: a square dial m wide, centred across the cell and
+// 0.065 of the cell down, with its value box (0.22 of the cell high) at the
+// bottom of its bounds, below the dial.
+struct KnobPlacement
+{
+    float left, top, dialWidth, height, valueBoxHeight;
+};
+
+inline KnobPlacement knobPlacement (juce::Rectangle<float> cell)
 {
     const auto m = std::min (0.74f * cell.getHeight(), cell.getWidth());
-    const auto left = roundHalfAway (cell.getX() + cell.getWidth() / 2.0f - m / 2.0f);
-    const auto top = roundHalfAway (cell.getY() + 0.065f * cell.getHeight());
-    const auto height = roundHalfAway (m + 0.2f * cell.getHeight());
-    const auto valueBox = roundHalfAway (0.22f * cell.getHeight());
-    return { left + roundHalfAway (m) / 2.0f, top + (height - valueBox) / 2.0f };
+    return { roundHalfAway (cell.getX() + cell.getWidth() / 2.0f - m / 2.0f), roundHalfAway (cell.getY() + 0.065f * cell.getHeight()),
+             roundHalfAway (m), roundHalfAway (m + 0.2f * cell.getHeight()), roundHalfAway (0.22f * cell.getHeight()) };
 }
 
-// The centre of a knob's value box, at the bottom of its bounds, below the
-// dial (see knobDialCentre).
+inline juce::Point<float> knobDialCentre (juce::Rectangle<float> cell)
+{
+    const auto k = knobPlacement (cell);
+    return { k.left + k.dialWidth / 2.0f, k.top + (k.height - k.valueBoxHeight) / 2.0f };
+}
+
 inline juce::Point<float> knobValueBoxCentre (juce::Rectangle<float> cell)
 {
-    const auto m = std::min (0.74f * cell.getHeight(), cell.getWidth());
-    const auto left = roundHalfAway (cell.getX() + cell.getWidth() / 2.0f - m / 2.0f);
-    const auto top = roundHalfAway (cell.getY() + 0.065f * cell.getHeight());
-    const auto height = roundHalfAway (m + 0.2f * cell.getHeight());
-    const auto valueBox = roundHalfAway (0.22f * cell.getHeight());
-    return { left + roundHalfAway (m) / 2.0f, top + height - valueBox / 2.0f };
+    const auto k = knobPlacement (cell);
+    return { k.left + k.dialWidth / 2.0f, k.top + k.height - k.valueBoxHeight / 2.0f };
 }
 
 // The corner resizer: the bottom-right corner, 18 pixels square.
