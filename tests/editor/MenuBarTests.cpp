@@ -202,24 +202,28 @@ TEST_F (MenuBarEditorTest, SettingsButtonOpensTheDisplaySizeMenu)
 }
 
 // A window closed while its menu is open: the menu keeps drawing with the
-// bar's look-and-feel until it goes, and its choice then does nothing.
+// bar's look-and-feel until it goes, and its choice then does nothing. The
+// menu may also dismiss itself once it notices its button has gone (on a
+// timer of its own), so it is held by a safe pointer and chosen from before
+// any message is delivered.
 TEST_F (MenuBarEditorTest, MenuOutlivesItsEditor)
 {
     auto& bar = openEditor().getMenuBar();
     bar.showDisplaySizeMenu();
     ASSERT_TRUE (waitUntil ([] { return isAnyMenuOpen(); }));
+    const auto widthBefore = processor->savedWindowWidth.load();
     closeEditor();
 
-    auto* menuWindow = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+    juce::Component::SafePointer<juce::Component> menuWindow (juce::ModalComponentManager::getInstance()->getModalComponent (0));
     ASSERT_NE (menuWindow, nullptr);
     EXPECT_NE (dynamic_cast<MenuBarLookAndFeel*> (&menuWindow->getLookAndFeel()), nullptr);
-    menuWindow->repaint();
-    pumpFor (50);
+    const auto drawn = menuWindow->createComponentSnapshot (menuWindow->getLocalBounds());
+    EXPECT_TRUE (drawn.isValid());
 
+    // The 150 % item: carried out, it would resize and remember a new size.
     menuWindow->exitModalState (MenuBar::firstDisplaySizeItemId + 4);
     EXPECT_TRUE (waitUntil ([] { return ! isAnyMenuOpen(); }));
     pumpFor (50);
-    EXPECT_EQ (processor->savedWindowWidth.load(), static_cast<float> (SorvanelAudioProcessorEditor::defaultSizeFor (
-                                                       juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea,
-                                                       createPluginInfo(), MenuBar::GuiScalePreset::scale100).getWidth()));
+    EXPECT_EQ (menuWindow, nullptr);
+    EXPECT_EQ (processor->savedWindowWidth.load(), widthBefore);
 }
