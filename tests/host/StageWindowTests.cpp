@@ -71,4 +71,15 @@ TEST_F (StageWindowTest, AddCopyThenUndoRemovesIt)
     EXPECT_EQ (valueText ("voice1_active"), "On");
     EXPECT_EQ (valueText ("voice2_active"), "On");
 }
+
+// The pointer already stands on the button for the second click.
+TEST_F (StageWindowTest, TwoClicksInOnePlaceAddTwoCopies)
+{
+    ASSERT_TRUE (openEditor());
+    ASSERT_TRUE (click (addCopyButton(), until ("the host sees a third copy become active",
+                                                [&] { return valueText ("voice3_active") == "On"; })));
+    ASSERT_EQ (harness().input().pointerPosition(), addCopyButton());
+    ASSERT_TRUE (click (addCopyButton(), until ("the host sees a fourth copy become active",
+                                                [&] { return valueText ("voice4_active") == "On"; })));
+}
 } // namespace sorvanel_host

@@ -2,13 +2,59 @@
 
 #include "ToolProcess.h"
 
+#include <X11/Xlib.h>
+
 namespace sorvanel_host
 {
 XDoTool::XDoTool (std::function<void()> waiting) : whileWaiting (std::move (waiting)) {}
 
+XDoTool::~XDoTool()
+{
+    if (display != nullptr)
+        XCloseDisplay (display);
+}
+
+std::optional<juce::Point<int>> XDoTool::pointerPosition()
+{
+    if (display == nullptr)
+        display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return std::nullopt;
+
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int buttons = 0;
+    if (! XQueryPointer (display, DefaultRootWindow (display), &root, &child, &rootX, &rootY, &x, &y, &buttons))
+        return std::nullopt;
+    return juce::Point<int> (rootX, rootY);
+}
+
+// xdotool's own --sync waits for the pointer to move, for seconds when it
+// already stands there; so the move goes out plain and the pointer is polled.
 bool XDoTool::moveTo (juce::Point<int> p)
 {
-    return run ({ "mousemove", "--sync", juce::String (p.x), juce::String (p.y) });
+    if (pointerPosition() == p)
+        return true;
+    if (! run ({ "mousemove", juce::String (p.x), juce::String (p.y) }))
+        return false;
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kMoveTimeoutMs;
+    for (;;)
+    {
+        const auto now = pointerPosition();
+        if (now == p)
+            return true;
+        if (juce::Time::getMillisecondCounter() > deadline)
+        {
+            error = "the pointer did not reach " + p.toString() + " within " + juce::String (kMoveTimeoutMs) + " ms"
+                  + (now.has_value() ? " (it stands at " + now->toString() + ")" : juce::String (" (no X display)"));
+            return false;
+        }
+        if (whileWaiting)
+            whileWaiting();
+        else
+            juce::Thread::yield();
+    }
 }
 
 bool XDoTool::press (int button) { return run ({ "mousedown", juce::String (button) }); }

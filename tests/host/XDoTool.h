@@ -3,6 +3,9 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <optional>
+
+struct _XDisplay;
 
 namespace sorvanel_host
 {
@@ -16,9 +19,15 @@ class XDoTool
 {
 public:
     explicit XDoTool (std::function<void()> whileWaiting);
+    ~XDoTool();
+    XDoTool (const XDoTool&) = delete;
+    XDoTool& operator= (const XDoTool&) = delete;
 
-    // Screen coordinates in pixels; returns once the pointer is there.
+    // Screen coordinates in pixels; returns once the pointer is there (at
+    // once when it already is).
     bool moveTo (juce::Point<int> screenPoint);
+    // Where the X server has the pointer now, if it can be asked.
+    std::optional<juce::Point<int>> pointerPosition();
     bool press (int button = 1);
     bool release (int button = 1);
     bool click (int button = 1);
@@ -29,9 +38,13 @@ public:
     const juce::String& lastError() const noexcept { return error; }
 
 private:
+    static constexpr int kMoveTimeoutMs = 10000;
+
     bool run (const juce::StringArray& arguments);
 
     std::function<void()> whileWaiting;
     juce::String error;
+    // This object's own connection to the X server, for pointer queries.
+    _XDisplay* display = nullptr;
 };
 } // namespace sorvanel_host
