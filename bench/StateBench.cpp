@@ -2,6 +2,13 @@
 // record) and the memory each recorded step holds, a factory preset load, an
 // undo/redo pair and the host chunk save and restore. The memory figure sizes
 // a long session's undo history: the undo manager keeps up to 30000 steps.
+//
+// The undo figures are measured twice in the same run: with the processor's
+// own history (steps held as snapshots) and with the history that holds two
+// whole-state trees a step (TreeUndoHistory, the reference), and the time
+// ratios of the first to the second are printed at the end.
+#include "PeerRatioReporter.h"
+#include "TreeUndoHistory.h"
 #include "engine/SorvanelAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -38,12 +45,55 @@ juce::MemoryBlock saveChunk (SorvanelAudioProcessor& p)
     return chunk;
 }
 
-// One knob gesture: begin, one parameter change, end (records a step).
-void recordOneStep (SorvanelAudioProcessor& p, int i)
+// The processor's own undo history: a step holds two snapshots.
+class SnapshotSteps
 {
-    p.beginUndoTransaction ("Edit Sorvanel");
+public:
+    explicit SnapshotSteps (SorvanelAudioProcessor& p) : processor (p) {}
+
+    void begin (const juce::String& name) { processor.beginUndoTransaction (name); }
+    void end() { processor.endUndoTransaction(); }
+    void undo() { processor.undo(); }
+    void redo() { processor.redo(); }
+    int size() const { return processor.getUndoTransactions().getStepNames().size(); }
+
+    // A host restore: the given state, the history emptied.
+    void clear (const juce::MemoryBlock& chunk) { clearHistory (processor, chunk); }
+
+private:
+    SorvanelAudioProcessor& processor;
+};
+
+// The reference: the same steps held as two whole-state trees each.
+class TreeSteps
+{
+public:
+    explicit TreeSteps (SorvanelAudioProcessor& p) : processor (p), history (p) {}
+
+    void begin (const juce::String& name) { history.begin (name); }
+    void end() { history.end(); }
+    void undo() { history.undo(); }
+    void redo() { history.redo(); }
+    int size() const { return history.getStepNames().size(); }
+
+    void clear (const juce::MemoryBlock& chunk)
+    {
+        clearHistory (processor, chunk);
+        history.clearHistory();
+    }
+
+private:
+    SorvanelAudioProcessor& processor;
+    TreeUndoHistory history;
+};
+
+// One knob gesture: begin, one parameter change, end (records a step).
+template <typename Steps>
+void recordOneStep (SorvanelAudioProcessor& p, Steps& steps, int i)
+{
+    steps.begin ("Edit Sorvanel");
     p.setParameterValue ("mix", static_cast<float> (i % 100));
-    p.endUndoTransaction();
+    steps.end();
 }
 
 void BM_CaptureFullState (benchmark::State& state)
@@ -54,49 +104,67 @@ void BM_CaptureFullState (benchmark::State& state)
 }
 BENCHMARK (BM_CaptureFullState)->Unit (benchmark::kMicrosecond);
 
+void BM_CaptureStateSnapshot (benchmark::State& state)
+{
+    SorvanelAudioProcessor p;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (p.captureStateSnapshot());
+}
+BENCHMARK (BM_CaptureStateSnapshot)->Unit (benchmark::kMicrosecond);
+
 // Begin (capture), change, end (capture, compare, record the action). The
 // history is cleared outside the timing every 1000 steps so the figure is that
 // of a history of ordinary length.
-void BM_UndoStep (benchmark::State& state)
+template <typename Steps>
+void runUndoStep (benchmark::State& state)
 {
     SorvanelAudioProcessor p;
+    Steps steps (p);
     const auto start = saveChunk (p);
     int i = 1;
     for (auto _ : state)
     {
-        recordOneStep (p, i++);
+        recordOneStep (p, steps, i++);
         if (i % 1000 == 0)
         {
             state.PauseTiming();
-            clearHistory (p, start);
+            steps.clear (start);
             state.ResumeTiming();
         }
     }
     state.SetItemsProcessed (state.iterations());
 }
+void BM_UndoStep (benchmark::State& state) { runUndoStep<SnapshotSteps> (state); }
+void BM_UndoStepTrees (benchmark::State& state) { runUndoStep<TreeSteps> (state); }
 BENCHMARK (BM_UndoStep)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_UndoStepTrees)->Unit (benchmark::kMicrosecond);
 
 // Heap held per recorded step: the growth of the heap over 2000 steps.
-void BM_UndoStepMemory (benchmark::State& state)
+template <typename Steps>
+void runUndoStepMemory (benchmark::State& state)
 {
-    constexpr int steps = 2000;
+    constexpr int count = 2000;
     for (auto _ : state)
     {
         SorvanelAudioProcessor p;
+        Steps steps (p);
         const auto start = saveChunk (p);
-        recordOneStep (p, 0); // first-use allocations out of the way
-        clearHistory (p, start);
+        recordOneStep (p, steps, 0); // first-use allocations out of the way
+        steps.clear (start);
 
         const auto before = heapBytesInUse();
-        for (int i = 1; i <= steps; ++i)
-            recordOneStep (p, i);
+        for (int i = 1; i <= count; ++i)
+            recordOneStep (p, steps, i);
         const auto after = heapBytesInUse();
 
-        state.counters["bytes_per_step"] = before < 0.0 ? -1.0 : (after - before) / steps;
-        state.counters["steps_kept"] = static_cast<double> (p.getUndoTransactions().getStepNames().size());
+        state.counters["bytes_per_step"] = before < 0.0 ? -1.0 : (after - before) / count;
+        state.counters["steps_kept"] = static_cast<double> (steps.size());
     }
 }
+void BM_UndoStepMemory (benchmark::State& state) { runUndoStepMemory<SnapshotSteps> (state); }
+void BM_UndoStepMemoryTrees (benchmark::State& state) { runUndoStepMemory<TreeSteps> (state); }
 BENCHMARK (BM_UndoStepMemory)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_UndoStepMemoryTrees)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 // Heap held by one full-state snapshot (a deep copy of the tree): the growth
 // of the heap while 2000 captures are kept.
@@ -155,18 +223,32 @@ void BM_ResetEngine (benchmark::State& state)
 BENCHMARK (BM_ResetEngine)->Unit (benchmark::kMicrosecond);
 
 // Undo then redo of one step: two whole-state applies.
-void BM_UndoRedoPair (benchmark::State& state)
+template <typename Steps>
+void runUndoRedoPair (benchmark::State& state)
 {
     SorvanelAudioProcessor p;
     p.prepareToPlay (48000.0, 512);
+    Steps steps (p);
+    steps.begin ("Factory Preset");
     p.loadFactoryPreset ("Backing Trio");
+    steps.end();
     for (auto _ : state)
     {
-        p.undo();
-        p.redo();
+        steps.undo();
+        steps.redo();
     }
 }
+void BM_UndoRedoPair (benchmark::State& state) { runUndoRedoPair<SnapshotSteps> (state); }
+void BM_UndoRedoPairTrees (benchmark::State& state) { runUndoRedoPair<TreeSteps> (state); }
 BENCHMARK (BM_UndoRedoPair)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_UndoRedoPairTrees)->Unit (benchmark::kMicrosecond);
+
+const bool ratiosDeclared = [] {
+    PeerRatioReporter::declare ("BM_CaptureStateSnapshot", "BM_CaptureFullState");
+    PeerRatioReporter::declare ("BM_UndoStep", "BM_UndoStepTrees");
+    PeerRatioReporter::declare ("BM_UndoRedoPair", "BM_UndoRedoPairTrees");
+    return true;
+}();
 
 void BM_StateChunkSave (benchmark::State& state)
 {

@@ -271,6 +271,13 @@ bool SorvanelAudioProcessor::applyFullState (const juce::ValueTree& state, bool 
     return liveState.apply (state, restorePresetStatus);
 }
 
+StateSnapshot SorvanelAudioProcessor::captureStateSnapshot() const { return liveState.captureSnapshot(); }
+
+bool SorvanelAudioProcessor::applyFullState (const StateSnapshot& state, bool restorePresetStatus)
+{
+    return liveState.apply (state, restorePresetStatus);
+}
+
 void SorvanelAudioProcessor::getStateInformation (juce::MemoryBlock& destData) { liveState.save (destData); }
 
 void SorvanelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -304,7 +311,17 @@ bool SorvanelAudioProcessor::isCurrentStateEquivalentTo (const juce::ValueTree& 
     return undoTransactions.isCurrentStateEquivalentTo (state);
 }
 
+bool SorvanelAudioProcessor::isCurrentStateEquivalentTo (const StateSnapshot& state)
+{
+    return undoTransactions.isCurrentStateEquivalentTo (state);
+}
+
 bool SorvanelAudioProcessor::applyUndoSnapshot (const juce::ValueTree& state)
+{
+    return undoTransactions.applySnapshot (state);
+}
+
+bool SorvanelAudioProcessor::applyUndoSnapshot (const StateSnapshot& state)
 {
     return undoTransactions.applySnapshot (state);
 }

@@ -86,6 +86,9 @@ public:
     juce::ValueTree captureFullState();
     // False, with nothing changed, for a tree that is not a valid "PARAMETERS" tree.
     bool applyFullState (const juce::ValueTree& state, bool restorePresetStatus);
+    // The same full state held compactly, as the undo history keeps it.
+    StateSnapshot captureStateSnapshot() const;
+    bool applyFullState (const StateSnapshot& state, bool restorePresetStatus);
     void setParameterValue (const juce::String& parameterID, float plainValue);
     float getParameterValue (const juce::String& parameterID) const;
     void setCurrentPreset (const juce::String& name, bool isUser, bool modified);
@@ -94,7 +97,9 @@ public:
     void endUndoTransaction();
     void abandonUndoTransaction();
     bool isCurrentStateEquivalentTo (const juce::ValueTree& state);
+    bool isCurrentStateEquivalentTo (const StateSnapshot& state);
     bool applyUndoSnapshot (const juce::ValueTree& state);
+    bool applyUndoSnapshot (const StateSnapshot& state);
 
     // Read-only views for whoever wants more than the operations above show
     // (the modified flag, the open transaction, the names of the steps).

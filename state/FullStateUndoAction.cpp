@@ -2,9 +2,9 @@
 
 #include "engine/SorvanelAudioProcessor.h"
 
-FullStateUndoAction::FullStateUndoAction (SorvanelAudioProcessor& ownerToUse, const juce::ValueTree& beforeState,
-                                          const juce::ValueTree& afterState)
-    : owner (&ownerToUse), before (beforeState.createCopy()), after (afterState.createCopy())
+FullStateUndoAction::FullStateUndoAction (SorvanelAudioProcessor& ownerToUse, const StateSnapshot& beforeState,
+                                          const StateSnapshot& afterState)
+    : owner (&ownerToUse), before (beforeState), after (afterState)
 {
 }
 
@@ -16,7 +16,7 @@ bool FullStateUndoAction::perform()
 
         // Recording a step finds the processor already in the after-state:
         // nothing is applied, no parameter is touched, the engine keeps running.
-        if (after.isValid() && owner->isCurrentStateEquivalentTo (after))
+        if (owner->isCurrentStateEquivalentTo (after))
             return true;
     }
 

@@ -4,6 +4,21 @@
 #include "state/FullStateUndoAction.h"
 #include "state/PresetStatus.h"
 
+namespace
+{
+// An undo or redo applies with the modified flag suppressed and leaves the
+// suppression as it found it.
+template <typename Apply>
+bool applySuppressed (PresetStatus& presetStatus, Apply&& apply)
+{
+    const auto wasSuppressed = presetStatus.isModifiedFlagSuppressed();
+    presetStatus.setModifiedFlagSuppressed (true);
+    const auto applied = apply();
+    presetStatus.setModifiedFlagSuppressed (wasSuppressed);
+    return applied;
+}
+} // namespace
+
 UndoTransactions::UndoTransactions (SorvanelAudioProcessor& ownerToUse, PresetStatus& statusToUse)
     : owner (ownerToUse), presetStatus (statusToUse)
 {
@@ -15,7 +30,7 @@ void UndoTransactions::begin (const juce::String& name)
         return;
 
     undoManager.beginNewTransaction (name);
-    undoBeforeState = owner.captureFullState();
+    undoBeforeState = owner.captureStateSnapshot();
     undoTransactionOpen = true;
 }
 
@@ -24,23 +39,23 @@ void UndoTransactions::end()
     if (! undoTransactionOpen)
         return;
 
-    const auto before = undoBeforeState;
-    undoBeforeState = {};
+    const auto before = std::move (undoBeforeState);
+    undoBeforeState.reset();
     undoTransactionOpen = false;
 
-    if (! before.isValid())
+    if (! before.has_value())
         return;
 
-    const auto after = owner.captureFullState();
-    if (before == after || before.isEquivalentTo (after))
+    const auto after = owner.captureStateSnapshot();
+    if (before->isEquivalentTo (after))
         return;
 
-    undoManager.perform (new FullStateUndoAction (owner, before, after));
+    undoManager.perform (new FullStateUndoAction (owner, *before, after));
 }
 
 void UndoTransactions::abandon()
 {
-    undoBeforeState = {};
+    undoBeforeState.reset();
     undoTransactionOpen = false;
 }
 
@@ -80,16 +95,22 @@ bool UndoTransactions::isCurrentStateEquivalentTo (const juce::ValueTree& state)
     return state == current || state.isEquivalentTo (current);
 }
 
+bool UndoTransactions::isCurrentStateEquivalentTo (const StateSnapshot& state)
+{
+    return owner.captureStateSnapshot().isEquivalentTo (state);
+}
+
 bool UndoTransactions::applySnapshot (const juce::ValueTree& state)
 {
     if (! state.isValid())
         return false;
 
-    const auto wasSuppressed = presetStatus.isModifiedFlagSuppressed();
-    presetStatus.setModifiedFlagSuppressed (true);
-    const auto applied = owner.applyFullState (state, true);
-    presetStatus.setModifiedFlagSuppressed (wasSuppressed);
-    return applied;
+    return applySuppressed (presetStatus, [&] { return owner.applyFullState (state, true); });
+}
+
+bool UndoTransactions::applySnapshot (const StateSnapshot& state)
+{
+    return applySuppressed (presetStatus, [&] { return owner.applyFullState (state, true); });
 }
 
 juce::StringArray UndoTransactions::getStepNames() const { return undoManager.getUndoDescriptions(); }

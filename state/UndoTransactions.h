@@ -1,8 +1,11 @@
 #pragma once
 
+#include "state/StateSnapshot.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
+#include <optional>
 
 class PresetStatus;
 class SorvanelAudioProcessor;
@@ -11,7 +14,8 @@ class SorvanelAudioProcessor;
 // state: begin copies the full state, end copies it again and, if the two
 // differ, records both copies as one FullStateUndoAction. Undo applies the
 // copy from before, redo the copy from after. Parameter changes never reach
-// the history by themselves: only this bracket records anything.
+// the history by themselves: only this bracket records anything. The copies
+// are StateSnapshots, a kilobyte a step where two trees took some 67 KB.
 //
 // While a transaction is open, further begins are ignored, so a preset load
 // inside a knob drag ends the drag's transaction early under the drag's name.
@@ -43,9 +47,12 @@ public:
 
     void clearHistory();
 
-    // What FullStateUndoAction asks of the processor.
+    // What FullStateUndoAction asks of the processor, for a full state as a
+    // tree or as a snapshot alike.
     bool isCurrentStateEquivalentTo (const juce::ValueTree& state);
+    bool isCurrentStateEquivalentTo (const StateSnapshot& state);
     bool applySnapshot (const juce::ValueTree& state);
+    bool applySnapshot (const StateSnapshot& state);
 
     bool isTransactionOpen() const noexcept { return undoTransactionOpen; }
 
@@ -61,7 +68,7 @@ private:
     juce::UndoManager undoManager;
     std::atomic<bool> undoRedoInProgress { false };
     bool undoTransactionOpen = false;
-    juce::ValueTree undoBeforeState;
+    std::optional<StateSnapshot> undoBeforeState;
 
     JUCE_DECLARE_NON_COPYABLE (UndoTransactions)
 };

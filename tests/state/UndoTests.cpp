@@ -4,6 +4,7 @@
 #include "state/FullStateUndoAction.h"
 
 #include <functional>
+#include <thread>
 
 using namespace statetest;
 
@@ -253,15 +254,40 @@ TEST (Undo, UndoResetsTheEngine)
     EXPECT_EQ (p.getEngineState().delayLine.writeIndex, 0);
 }
 
+TEST (Undo, UndoAndRedoApplyUnderTheAudioCallbackLock)
+{
+    SorvanelAudioProcessor p;
+    recordTwoMixSteps (p);
+
+    // Each change the apply makes is seen by a listener, while another
+    // thread tries to take the lock the audio callback runs under.
+    int changes = 0, lockFree = 0;
+    OnMixChange probe (p, [&] {
+        ++changes;
+        std::thread audio ([&] {
+            if (p.getCallbackLock().tryEnter())
+            {
+                ++lockFree;
+                p.getCallbackLock().exit();
+            }
+        });
+        audio.join();
+    });
+
+    p.undo();
+    p.redo();
+    EXPECT_EQ (changes, 2);
+    EXPECT_EQ (lockFree, 0);
+}
+
 TEST (Undo, ActionCountsOneUnitAndNeverMerges)
 {
     SorvanelAudioProcessor p;
-    const auto before = p.captureFullState();
+    const auto before = p.captureStateSnapshot();
     p.setParameterValue ("mix", 10.0f);
-    FullStateUndoAction action (p, before, p.captureFullState());
+    FullStateUndoAction action (p, before, p.captureStateSnapshot());
     EXPECT_EQ (action.getSizeInUnits(), 1);
     EXPECT_EQ (action.createCoalescedAction (&action), nullptr);
-    EXPECT_FALSE (action.getBeforeState() == before); // own copy
     EXPECT_TRUE (action.getBeforeState().isEquivalentTo (before));
 
     // First perform in the after-state applies nothing; undo and redo apply.
@@ -270,18 +296,16 @@ TEST (Undo, ActionCountsOneUnitAndNeverMerges)
     EXPECT_NE (p.getParameterValue ("mix"), 10.0f);
     EXPECT_TRUE (action.perform());
     EXPECT_FLOAT_EQ (p.getParameterValue ("mix"), 10.0f);
-
-    FullStateUndoAction empty (p, before, {});
-    EXPECT_FALSE (empty.perform());
 }
 
 TEST (Undo, FirstPerformAwayFromTheAfterStateApplies)
 {
     SorvanelAudioProcessor p;
-    const auto before = p.captureFullState();
+    const auto before = p.captureStateSnapshot();
     p.setParameterValue ("mix", 10.0f);
-    const auto after = p.captureFullState();
+    const auto after = p.captureStateSnapshot();
     p.applyFullState (before, true);
+    ASSERT_NE (p.getParameterValue ("mix"), 10.0f);
 
     FullStateUndoAction action (p, before, after);
     EXPECT_TRUE (action.perform());
@@ -294,8 +318,12 @@ TEST (Undo, EquivalenceComparesTheWholeState)
     auto state = p.captureFullState();
     EXPECT_TRUE (p.isCurrentStateEquivalentTo (state));
     EXPECT_FALSE (p.isCurrentStateEquivalentTo ({}));
+    const auto snapshot = p.captureStateSnapshot();
+    EXPECT_TRUE (p.isCurrentStateEquivalentTo (snapshot));
+
     p.savedWindowHeight = 501.0f;
     EXPECT_FALSE (p.isCurrentStateEquivalentTo (state));
+    EXPECT_FALSE (p.isCurrentStateEquivalentTo (snapshot));
 }
 
 TEST (Undo, ApplyingASnapshotKeepsTheSuppressionAsItWas)
@@ -305,11 +333,18 @@ TEST (Undo, ApplyingASnapshotKeepsTheSuppressionAsItWas)
     UndoTransactions undo (p, status);
     EXPECT_FALSE (undo.applySnapshot ({}));
 
-    const auto state = p.captureFullState();
-    EXPECT_TRUE (undo.applySnapshot (state));
-    EXPECT_FALSE (status.isModifiedFlagSuppressed());
+    const std::vector<std::function<bool()>> applies {
+        [&] { return undo.applySnapshot (p.captureFullState()); },
+        [&] { return undo.applySnapshot (p.captureStateSnapshot()); },
+    };
+    for (const auto& apply : applies)
+    {
+        status.setModifiedFlagSuppressed (false);
+        EXPECT_TRUE (apply());
+        EXPECT_FALSE (status.isModifiedFlagSuppressed());
 
-    status.setModifiedFlagSuppressed (true);
-    EXPECT_TRUE (undo.applySnapshot (state));
-    EXPECT_TRUE (status.isModifiedFlagSuppressed());
+        status.setModifiedFlagSuppressed (true);
+        EXPECT_TRUE (apply());
+        EXPECT_TRUE (status.isModifiedFlagSuppressed());
+    }
 }
