@@ -21,8 +21,7 @@ void HostAudioThread::run()
 {
     juce::AudioBuffer<float> buffer (plugin.numChannels(), blockSize);
     Random random (20240611u);
-    const auto blockMs = 1000.0 * blockSize / sampleRate;
-    auto next = juce::Time::getMillisecondCounterHiRes();
+    BlockPacer pacer (1000.0 * blockSize / sampleRate);
 
     while (! threadShouldExit())
     {
@@ -35,13 +34,7 @@ void HostAudioThread::run()
             finite = false;
         ++blocks;
 
-        // A device asks for the next block when the last one has played.
-        next += blockMs;
-        const auto now = juce::Time::getMillisecondCounterHiRes();
-        if (next > now)
-            wait ((int) std::ceil (next - now));
-        else
-            next = now;
+        pacer.waitForNextBlock (*this);
     }
 }
 } // namespace sorvanel_host

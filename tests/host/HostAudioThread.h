@@ -6,6 +6,32 @@
 
 namespace sorvanel_host
 {
+// Paces a thread's loop at one block per blockMs, as a device asks for the
+// next block when the last one has played; a late block starts the count anew.
+class BlockPacer
+{
+public:
+    explicit BlockPacer (double blockMilliseconds)
+        : blockMs (blockMilliseconds), next (juce::Time::getMillisecondCounterHiRes())
+    {
+    }
+
+    // Waits on `thread` (so that a request to stop ends the wait) until the next block is due.
+    void waitForNextBlock (const juce::Thread& thread)
+    {
+        next += blockMs;
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        if (next > now)
+            thread.wait ((int) std::ceil (next - now));
+        else
+            next = now;
+    }
+
+private:
+    const double blockMs;
+    double next;
+};
+
 // A host's audio thread: hands the plug-in one block of quiet noise after
 // another, at about the pace of a real audio device, so that parameter
 // changes made in the editor reach the processor the way they do in a host

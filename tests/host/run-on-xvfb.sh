@@ -63,5 +63,6 @@ mkdir -p "$session/home" "$session/fonts"
     ln -s "$font" "$session/fonts/"
 done
 
+# SORVANEL_XVFB_PID names the server, for a command that measures its work.
 env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$session/home" JUCE_FONT_PATH="$session/fonts" \
-    DISPLAY=":$display" "$@"
+    DISPLAY=":$display" SORVANEL_XVFB_PID="$xvfb_pid" "$@"
