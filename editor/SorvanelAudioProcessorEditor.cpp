@@ -1,5 +1,6 @@
 #include "editor/SorvanelAudioProcessorEditor.h"
 
+#include "editor/RepaintBuffer.h"
 #include "editor/Rounding.h"
 
 namespace
@@ -15,6 +16,9 @@ SorvanelAudioProcessorEditor::SorvanelAudioProcessorEditor (SorvanelAudioProcess
       mainPanel (p)
 {
     setResizable (true, true);
+    // The menu bar and the main panel cover the whole window.
+    setOpaque (true);
+    setCachedComponentImage (new RepaintBuffer (*this));
 
     menuBar.setPresettableProcessor (&audioProcessor);
     menuBar.setPluginInfo (pluginInfo);

@@ -144,4 +144,32 @@ bool sameImage (const juce::Image& a, const juce::Image& b)
                 return false;
     return true;
 }
+
+juce::String describeDifference (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return "sizes " + a.getBounds().toString() + " and " + b.getBounds().toString();
+    int count = 0;
+    juce::String first;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y) && count++ == 0)
+                first = "(" + juce::String (x) + ", " + juce::String (y) + ") " + a.getPixelAt (x, y).toDisplayString (false)
+                        + " and " + b.getPixelAt (x, y).toDisplayString (false);
+    return juce::String (count) + " pixels differ, first at " + first;
+}
+
+WindowContent::WindowContent (juce::Component& content) : inner (content)
+{
+    addAndMakeVisible (inner);
+    setSize (inner.getWidth(), inner.getHeight());
+}
+
+WindowContent::~WindowContent() { removeChildComponent (&inner); }
+
+void WindowContent::paint (juce::Graphics& g) { g.fillAll (juce::Colours::black); }
+
+void WindowContent::childBoundsChanged (juce::Component*) { setSize (inner.getWidth(), inner.getHeight()); }
+
+juce::Image WindowContent::frame (float scale) { return createComponentSnapshot (getLocalBounds(), true, scale); }
 } // namespace editortest

@@ -39,6 +39,27 @@ int colourDistance (juce::Colour a, juce::Colour b);
 
 // Whether two images have the same size and pixels.
 bool sameImage (const juce::Image& a, const juce::Image& b);
+// How many pixels of two images differ and the first that does, for a failure message.
+juce::String describeDifference (const juce::Image& a, const juce::Image& b);
+
+// What the plug-in's window holds: a component inside one of the host's
+// side, as JUCE's VST3 wrapper holds the editor, so that the component's own
+// buffer is what draws it. A frame paints it as the window would.
+class WindowContent : public juce::Component
+{
+public:
+    explicit WindowContent (juce::Component& content);
+    ~WindowContent() override;
+
+    void paint (juce::Graphics& g) override;
+    void childBoundsChanged (juce::Component*) override;
+
+    // At this many pixels to a point, as a display scaled up draws it.
+    juce::Image frame (float scale = 1.0f);
+
+private:
+    juce::Component& inner;
+};
 
 // A processor as the host makes it, with its editor.
 class EditorTest : public ::testing::Test
