@@ -60,6 +60,7 @@ MenuBar::GuiScalePreset guiScalePresetFromString (const juce::String& text)
 //==============================================================================
 MenuBar::MenuBar()
 {
+    setOpaque (true);
     undoButton.setDrawHoverBackground (false);
     redoButton.setDrawHoverBackground (false);
     undoButton.setIconKind (IconButton::IconKind::undo);
@@ -143,8 +144,9 @@ void MenuBar::updatePresetLabel()
     if (name.isEmpty() || name == "Preset")
         name = "Presets";
 
-    presetButton.setText (name + menuMark());
-    presetButton.repaint();
+    // The button repaints itself when its text changes; an unchanged name costs nothing.
+    if (presetButton.getText() != name + menuMark())
+        presetButton.setText (name + menuMark());
 }
 
 void MenuBar::updateUndoRedoButtons()

@@ -138,6 +138,8 @@ std::unique_ptr<juce::Drawable> createLogoDrawable()
 SorvanelGUI::SorvanelGUI (SorvanelAudioProcessor& processor) : audioProcessor (processor)
 {
     setWantsKeyboardFocus (true);
+    // The background covers the whole panel.
+    setOpaque (true);
 
     for (auto* knob : getAllKnobs())
     {
@@ -417,9 +419,7 @@ void SorvanelGUI::timerCallback()
     for (auto* knob : getAllKnobs())
         knob->setColour (juce::Slider::textBoxTextColourId, textColour);
 
-    if (stageView != nullptr)
-        stageView->repaint();
-    repaint();
+    repaintChanges();
 }
 
 void SorvanelGUI::showMainControls()
@@ -510,7 +510,7 @@ void SorvanelGUI::selectMainVoice()
     focusedCopy = -1;
     isMainVoiceSelected = true;
     refreshVoicePanel();
-    repaint();
+    repaintChanges();
 }
 
 void SorvanelGUI::selectCopy (int copyIndex)
@@ -523,7 +523,7 @@ void SorvanelGUI::selectCopy (int copyIndex)
     focusedCopy = copyIndex;
     isMainVoiceSelected = false;
     refreshVoicePanel();
-    repaint();
+    repaintChanges();
 }
 
 void SorvanelGUI::selectAllCopies()
@@ -536,7 +536,7 @@ void SorvanelGUI::selectAllCopies()
     focusedCopy = selectedCopies.isEmpty() ? -1 : selectedCopies.getLast();
     isMainVoiceSelected = selectedCopies.isEmpty();
     refreshVoicePanel();
-    repaint();
+    repaintChanges();
 }
 
 void SorvanelGUI::refreshVoicePanel()
@@ -603,7 +603,7 @@ void SorvanelGUI::voiceKnobChanged (int knob)
         // Only the knob that moved: the others may hold values from before the
         // host or an undo changed their parameters since the last refresh.
         audioProcessor.setParameterValue (kVoiceKnobTargets[k].mainParameterID, value);
-        repaint();
+        repaintChanges();
         return;
     }
 
@@ -612,7 +612,7 @@ void SorvanelGUI::voiceKnobChanged (int knob)
 
     for (const auto i : selectedCopies)
         writeCopyField (i, kVoiceKnobTargets[k].copyField, value);
-    repaint();
+    repaintChanges();
 }
 
 //==============================================================================
@@ -621,7 +621,7 @@ void SorvanelGUI::addCopy (std::optional<juce::Point<float>> stagePoint)
     const auto slot = lowestInactiveCopy();
     if (! audioProcessor.isPowerOn() || slot < 0)
     {
-        repaint();
+        repaintChanges();
         return;
     }
 
@@ -686,7 +686,7 @@ void SorvanelGUI::deleteSelectedCopies()
         selectMainVoice();
 
     refreshVoicePanel();
-    repaint();
+    repaintChanges();
 
     audioProcessor.endUndoTransaction();
 }
@@ -744,7 +744,7 @@ void SorvanelGUI::setVoiceFlag (bool on, const char* mainParameterID, const char
 
     audioProcessor.endUndoTransaction();
     refreshVoicePanel();
-    repaint();
+    repaintChanges();
 }
 
 void SorvanelGUI::onMuteButtonClicked() { setMute (muteButton.getToggleState()); }

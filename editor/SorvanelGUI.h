@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/KnobSlider.h"
+#include "editor/LayerCache.h"
 #include "engine/SorvanelAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -102,18 +103,27 @@ public:
     void showMainControls();
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> createPowerAttachment();
 
-    // Painting, in the order paint() calls them after the background.
+    // Painting, in the order paint() calls them after the background. All
+    // but the voice panel's title and captions are kept as cached layers.
+    void drawBackground (juce::Graphics& g);
     void drawHeader (juce::Graphics& g);
     void drawPanels (juce::Graphics& g);
     void drawGlobalLabels (juce::Graphics& g);
+    void drawVoicePanelTitle (juce::Graphics& g);
     void drawVoiceLabels (juce::Graphics& g);
     void drawKnobCaption (juce::Graphics& g, juce::Rectangle<float> cell, const juce::String& text);
+
+    // Repaints what the panel and its stage show differently since the last
+    // time: the voice panel's title and captions when the selection changed
+    // them, everything when the power switched, the stage's changes.
+    void repaintChanges();
 
     HeaderGeometry getHeaderGeometry() const;
     // The band a knob's caption is centred in, over the top of its cell.
     juce::Rectangle<float> getKnobCaptionBox (juce::Rectangle<float> cell) const;
     // The voice panel's title for the selection: "MAIN", "COPY 3", "4 VOICES SELECTED".
     juce::String getVoicePanelTitle() const;
+    juce::Rectangle<float> getVoicePanelTitleBox() const;
     // Whether the selection is one voice whose settings the voice panel shows.
     bool showsOneVoice() const;
 
@@ -219,6 +229,17 @@ private:
 
     // The knob whose drag began an undo step that has not ended yet.
     juce::Slider* knobInGesture = nullptr;
+
+    // What repaintChanges() last found: the voice panel's title, whether its
+    // captions are bright, the power.
+    struct Look
+    {
+        juce::String voicePanelTitle;
+        bool oneVoice = false;
+        bool powerOn = false;
+    };
+    std::optional<Look> repaintedLook;
+    LayerCache backgroundLayers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvanelGUI)
 };

@@ -1,6 +1,7 @@
 #include "editor/SorvanelGUI.h"
 
 #include "editor/Rounding.h"
+#include "editor/StageView.h"
 
 namespace
 {
@@ -61,6 +62,20 @@ juce::Path tileSheen (juce::Rectangle<float> r)
 
 void SorvanelGUI::paint (juce::Graphics& g)
 {
+    backgroundLayers.draw (g, getLocalBounds(), {}, true,
+                           [this] (juce::Graphics& layers)
+                           {
+                               drawBackground (layers);
+                               drawHeader (layers);
+                               drawPanels (layers);
+                               drawGlobalLabels (layers);
+                           });
+    drawVoicePanelTitle (g);
+    drawVoiceLabels (g);
+}
+
+void SorvanelGUI::drawBackground (juce::Graphics& g)
+{
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
 
@@ -83,11 +98,6 @@ void SorvanelGUI::paint (juce::Graphics& g)
     g.drawRoundedRectangle (plate, 22.0f, 1.2f);
     g.setColour (juce::Colour (0x64000000));
     g.drawRoundedRectangle (plate.reduced (1.2f), 20.0f, 1.0f);
-
-    drawHeader (g);
-    drawPanels (g);
-    drawGlobalLabels (g);
-    drawVoiceLabels (g);
 }
 
 SorvanelGUI::HeaderGeometry SorvanelGUI::getHeaderGeometry() const
@@ -201,12 +211,19 @@ void SorvanelGUI::drawPanels (juce::Graphics& g)
     drawTextIn (g, "GLOBAL",
                 { title.getX() + 8.0f, titleTop, juce::jmax (title.getWidth() - 8.0f, 0.0f), juce::jmax (title.getBottom() - titleTop, 0.0f) },
                 juce::Justification::centredLeft);
+}
 
+juce::Rectangle<float> SorvanelGUI::getVoicePanelTitleBox() const
+{
+    const auto& voice = voicePanelBounds;
+    return { voice.getX() + 18.0f, voice.getY() + 0.035f * voice.getHeight(), voice.getWidth() - 36.0f, 26.0f };
+}
+
+void SorvanelGUI::drawVoicePanelTitle (juce::Graphics& g)
+{
     g.setColour (withAlpha (palette[11], 0xf0));
-    g.setFont (boldFont (kVoiceTitleFont * h));
-    drawTextIn (g, getVoicePanelTitle(),
-                { voice.getX() + 18.0f, voice.getY() + 0.035f * voice.getHeight(), voice.getWidth() - 36.0f, 26.0f },
-                juce::Justification::centred);
+    g.setFont (boldFont (kVoiceTitleFont * static_cast<float> (getHeight())));
+    drawTextIn (g, getVoicePanelTitle(), getVoicePanelTitleBox(), juce::Justification::centred);
 }
 
 void SorvanelGUI::drawGlobalLabels (juce::Graphics& g)
@@ -248,4 +265,29 @@ juce::String SorvanelGUI::getVoicePanelTitle() const
 bool SorvanelGUI::showsOneVoice() const
 {
     return isMainVoiceSelected || (focusedCopy >= 0 && selectedCopies.size() == 1);
+}
+
+void SorvanelGUI::repaintChanges()
+{
+    const Look now { getVoicePanelTitle(), showsOneVoice(), audioProcessor.isPowerOn() };
+    const auto& was = repaintedLook;
+    const auto area = [] (juce::Rectangle<float> box) { return box.getSmallestIntegerContainer().expanded (2); };
+
+    if (! was.has_value() || now.powerOn != was->powerOn)
+    {
+        // Every knob draws its arc lit or unlit.
+        repaint();
+    }
+    else
+    {
+        if (now.voicePanelTitle != was->voicePanelTitle)
+            repaint (area (getVoicePanelTitleBox()));
+        if (now.oneVoice != was->oneVoice)
+            for (const auto& cell : voiceKnobCells)
+                repaint (area (getKnobCaptionBox (cell)));
+    }
+    repaintedLook = now;
+
+    if (stageView != nullptr)
+        stageView->refresh();
 }

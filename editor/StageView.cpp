@@ -47,21 +47,6 @@ constexpr float kLassoThreshold = 4.0f;
 
 juce::Font boldFont (float height) { return juce::Font (height, juce::Font::bold); }
 
-void drawMarker (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour halo, float haloGap, juce::Colour body,
-                 const juce::String& label, float labelHeight, juce::Colour labelColour)
-{
-    const auto size = box.getWidth();
-    g.setColour (kShadow);
-    g.fillEllipse (box.getX() - kShadowSpread, box.getY() + kShadowDrop * size - kShadowSpread,
-                   size + 2.0f * kShadowSpread, size + 2.0f * kShadowSpread);
-    g.setColour (halo);
-    g.fillEllipse (box.expanded (haloGap));
-    g.setColour (body);
-    g.fillEllipse (box);
-    g.setColour (labelColour);
-    g.setFont (boldFont (labelHeight * size));
-    g.drawText (label, box.toNearestInt(), juce::Justification::centred, true);
-}
 } // namespace
 
 SorvanelGUI::StageView::StageView (SorvanelGUI& ownerPanel) : owner (ownerPanel) {}
@@ -167,7 +152,7 @@ void SorvanelGUI::StageView::mouseDown (const juce::MouseEvent& e)
         {
             owner.selectCopy (dragCopyIndex);
             owner.showCopyMenu (dragCopyIndex, e.getScreenPosition());
-            repaint();
+            refresh();
         }
         else
         {
@@ -195,7 +180,7 @@ void SorvanelGUI::StageView::mouseDown (const juce::MouseEvent& e)
             owner.focusedCopy = copies.isEmpty() ? -1 : copies.getLast();
             owner.isMainVoiceSelected = false;
             owner.refreshVoicePanel();
-            owner.repaint();
+            owner.repaintChanges();
         }
         else if (! owner.selectedCopies.contains (k))
         {
@@ -214,7 +199,7 @@ void SorvanelGUI::StageView::mouseDown (const juce::MouseEvent& e)
             copyStartPan[j] = s.pan;
             copyStartDistance[j] = s.distance;
         }
-        repaint();
+        refresh();
         return;
     }
 
@@ -226,7 +211,7 @@ void SorvanelGUI::StageView::mouseDown (const juce::MouseEvent& e)
         draggingMainVoice = true;
         mainStartPan = processor.readParameter ("mainPan");
         mainStartDistance = processor.readParameter ("mainDistance");
-        repaint();
+        refresh();
         return;
     }
 
@@ -253,7 +238,7 @@ void SorvanelGUI::StageView::mouseDrag (const juce::MouseEvent& e)
     {
         lassoEnd = position;
         updateLassoSelection();
-        repaint();
+        refresh();
         return;
     }
 
@@ -270,7 +255,7 @@ void SorvanelGUI::StageView::moveMainVoice (juce::Point<float> pointer, const St
     owner.audioProcessor.setParameterValue ("mainPan", moved.pan);
     owner.audioProcessor.setParameterValue ("mainDistance", moved.distance);
     owner.refreshVoicePanel();
-    repaint();
+    refresh();
 }
 
 void SorvanelGUI::StageView::moveDraggedCopies (juce::Point<float> pointer, const StageGeometry& geometry)
@@ -284,7 +269,7 @@ void SorvanelGUI::StageView::moveDraggedCopies (juce::Point<float> pointer, cons
         owner.audioProcessor.setParameterValue (makeVoiceParamID ("distance", j), moved.distance);
     }
     owner.refreshVoicePanel();
-    repaint();
+    refresh();
 }
 
 void SorvanelGUI::StageView::mouseUp (const juce::MouseEvent&)
@@ -320,21 +305,152 @@ void SorvanelGUI::StageView::updateLassoSelection()
 }
 
 //==============================================================================
+bool SorvanelGUI::StageView::MarkerLook::operator== (const MarkerLook& other) const
+{
+    return shown == other.shown && box == other.box && haloGap == other.haloGap && halo == other.halo && body == other.body
+           && labelColour == other.labelColour && label == other.label && labelHeight == other.labelHeight;
+}
+
+juce::Rectangle<int> SorvanelGUI::StageView::MarkerLook::paintedArea() const
+{
+    const auto size = box.getWidth();
+    const auto shadow = juce::Rectangle<float> (box.getX() - kShadowSpread, box.getY() + kShadowDrop * size - kShadowSpread,
+                                                size + 2.0f * kShadowSpread, size + 2.0f * kShadowSpread);
+    return box.expanded (haloGap).getUnion (shadow).getSmallestIntegerContainer().expanded (1);
+}
+
+SorvanelGUI::StageView::MarkerLook SorvanelGUI::StageView::mainMarkerLook (const StageGeometry& geometry) const
+{
+    auto& processor = owner.audioProcessor;
+    const auto size = geometry.mainMarkerSize (processor.readParameter ("mainDistance"));
+    const auto selected = owner.isMainVoiceSelected && owner.selectedCopies.isEmpty();
+    const auto audible = processor.isMainAudible();
+    const auto accent = owner.palette[0];
+
+    MarkerLook look;
+    look.shown = true;
+    look.box = StageGeometry::markerBox (mainVoicePosition (geometry), size, 0.0f);
+    look.haloGap = selected ? kHaloFocused : kHalo;
+    look.halo = accent.withAlpha (selected ? kHaloAlphaSelected : kHaloAlpha);
+    look.body = audible ? kMainAudible : processor.isMainMuted() ? kMainMuted : kMainSilenced;
+    look.labelColour = audible ? owner.palette[2].withAlpha (kMainLabelAlpha) : kMainLabelSilent;
+    look.label = "Main";
+    look.labelHeight = kMainLabelHeight * size;
+    return look;
+}
+
+SorvanelGUI::StageView::MarkerLook SorvanelGUI::StageView::copyMarkerLook (const StageGeometry& geometry, int copy) const
+{
+    auto& processor = owner.audioProcessor;
+    const auto s = processor.getVoiceSettings (copy);
+    MarkerLook look;
+    if (! s.active)
+        return look;
+
+    const auto selected = owner.selectedCopies.contains (copy);
+    const auto focused = selected && copy == owner.focusedCopy;
+    const auto audible = processor.isCopyAudible (copy);
+    const auto accent = owner.palette[0];
+
+    look.shown = true;
+    look.box = geometry.copyMarkerBox (s.pan, s.distance, 0.0f);
+    look.haloGap = focused ? kHaloFocused : selected ? kHaloSelected : kHalo;
+    look.halo = accent.withAlpha (selected ? kHaloAlphaSelected : kHaloAlpha);
+    look.body = audible ? (focused ? kCopyFocused : selected ? kCopySelected : kCopyAudible) : (s.mute ? kCopyMuted : kCopySilenced);
+    look.labelColour = audible ? kCopyLabel : kCopyLabelSilent;
+    look.label = juce::String (copy + 1);
+    look.labelHeight = kCopyLabelHeight * look.box.getWidth();
+    return look;
+}
+
+SorvanelGUI::StageView::Look SorvanelGUI::StageView::getLook() const
+{
+    Look look;
+    look.width = getWidth();
+    look.height = getHeight();
+    look.powerOn = owner.audioProcessor.isPowerOn();
+    look.depth = readDepth();
+    look.spread = owner.audioProcessor.readParameter ("spread");
+    if (! look.powerOn)
+        return look;
+
+    const auto geometry = StageGeometry::forView (static_cast<float> (look.width), static_cast<float> (look.height), look.depth);
+    look.main = mainMarkerLook (geometry);
+    for (int i = 0; i < engine::kNumCopies; ++i)
+        look.copies[static_cast<size_t> (i)] = copyMarkerLook (geometry, i);
+    look.maxCopiesWarning = owner.audioProcessor.countActiveCopies() >= engine::kNumCopies;
+    look.lassoShown = lassoActive;
+    if (lassoActive)
+        look.lasso = getLassoRectangle();
+    return look;
+}
+
+void SorvanelGUI::StageView::refresh()
+{
+    const auto now = getLook();
+    const auto& was = refreshedLook;
+
+    if (! was.has_value() || now.width != was->width || now.height != was->height || now.powerOn != was->powerOn
+        || now.depth != was->depth || now.spread != was->spread)
+    {
+        repaint();
+    }
+    else if (now.powerOn)
+    {
+        const auto repaintMarker = [this] (const MarkerLook& before, const MarkerLook& after)
+        {
+            if (before == after)
+                return;
+            if (before.shown)
+                repaint (before.paintedArea());
+            if (after.shown)
+                repaint (after.paintedArea());
+        };
+        repaintMarker (was->main, now.main);
+        for (size_t i = 0; i < now.copies.size(); ++i)
+            repaintMarker (was->copies[i], now.copies[i]);
+
+        if (now.maxCopiesWarning != was->maxCopiesWarning)
+            repaint (warningArea (StageGeometry::forView (static_cast<float> (now.width), static_cast<float> (now.height), now.depth)));
+
+        if (now.lassoShown != was->lassoShown || now.lasso != was->lasso)
+        {
+            if (was->lassoShown)
+                repaint (lassoArea (was->lasso));
+            if (now.lassoShown)
+                repaint (lassoArea (now.lasso));
+        }
+    }
+
+    refreshedLook = now;
+}
+
 void SorvanelGUI::StageView::paint (juce::Graphics& g)
 {
-    const auto powerOn = owner.audioProcessor.isPowerOn();
-    paintBackground (g, powerOn);
-    if (! powerOn)
+    const auto look = getLook();
+    const auto geometry = StageGeometry::forView (static_cast<float> (look.width), static_cast<float> (look.height), look.depth);
+
+    layers.draw (g, getLocalBounds(), { look.powerOn ? 1.0f : 0.0f, look.depth, look.spread }, false,
+                 [this, &look, &geometry] (juce::Graphics& layer)
+                 {
+                     paintBackground (layer, look.powerOn);
+                     if (! look.powerOn)
+                         return;
+                     paintSpreadFan (layer, geometry, look.spread);
+                     paintDepthArcs (layer, geometry);
+                 });
+    if (! look.powerOn)
         return;
 
-    const auto geometry = getGeometry();
-    paintSpreadFan (g, geometry);
-    paintDepthArcs (g, geometry);
-    paintMainVoice (g, geometry);
-    paintCopies (g, geometry);
-    paintMaxCopiesWarning (g, geometry);
-    if (lassoActive)
-        paintLasso (g);
+    // In index order, so a higher-numbered copy is drawn over a lower one.
+    paintMarker (g, look.main);
+    for (const auto& copy : look.copies)
+        if (copy.shown)
+            paintMarker (g, copy);
+    if (look.maxCopiesWarning)
+        paintMaxCopiesWarning (g, geometry);
+    if (look.lassoShown)
+        paintLasso (g, look.lasso);
 }
 
 void SorvanelGUI::StageView::paintBackground (juce::Graphics& g, bool powerOn) const
@@ -356,13 +472,13 @@ void SorvanelGUI::StageView::paintBackground (juce::Graphics& g, bool powerOn) c
     g.drawRoundedRectangle (0.0f, 0.0f, w, h, kCornerSize, 1.0f);
 }
 
-void SorvanelGUI::StageView::paintSpreadFan (juce::Graphics& g, const StageGeometry& geometry) const
+void SorvanelGUI::StageView::paintSpreadFan (juce::Graphics& g, const StageGeometry& geometry, float spread) const
 {
     const auto stage = geometry.getStage();
     const auto yb = geometry.getBaseline();
     const auto accent = owner.palette[0];
 
-    const auto s = juce::jlimit (0.0f, 1.0f, owner.audioProcessor.readParameter ("spread") / kFanSpreadScale);
+    const auto s = juce::jlimit (0.0f, 1.0f, spread / kFanSpreadScale);
     const auto halfWidth = (kFanBaseWidth + kFanWidthGrowth * s * s) * stage.getWidth();
     const auto top = yb - (kFanHeight + kFanHeightGrowth * geometry.getDepthFactor()) * stage.getHeight();
     const auto cx = stage.getCentreX();
@@ -400,67 +516,47 @@ void SorvanelGUI::StageView::paintDepthArcs (juce::Graphics& g, const StageGeome
     }
 }
 
-void SorvanelGUI::StageView::paintMainVoice (juce::Graphics& g, const StageGeometry& geometry) const
+void SorvanelGUI::StageView::paintMarker (juce::Graphics& g, const MarkerLook& marker)
 {
-    auto& processor = owner.audioProcessor;
-    const auto centre = mainVoicePosition (geometry);
-    const auto size = geometry.mainMarkerSize (processor.readParameter ("mainDistance"));
-    const auto box = StageGeometry::markerBox (centre, size, 0.0f);
-
-    const auto selected = owner.isMainVoiceSelected && owner.selectedCopies.isEmpty();
-    const auto audible = processor.isMainAudible();
-    const auto accent = owner.palette[0];
-
-    const auto body = audible ? kMainAudible : processor.isMainMuted() ? kMainMuted : kMainSilenced;
-    const auto label = audible ? owner.palette[2].withAlpha (kMainLabelAlpha) : kMainLabelSilent;
-    drawMarker (g, box, accent.withAlpha (selected ? kHaloAlphaSelected : kHaloAlpha), selected ? kHaloFocused : kHalo,
-                body, "Main", kMainLabelHeight, label);
+    const auto& box = marker.box;
+    const auto size = box.getWidth();
+    g.setColour (kShadow);
+    g.fillEllipse (box.getX() - kShadowSpread, box.getY() + kShadowDrop * size - kShadowSpread,
+                   size + 2.0f * kShadowSpread, size + 2.0f * kShadowSpread);
+    g.setColour (marker.halo);
+    g.fillEllipse (box.expanded (marker.haloGap));
+    g.setColour (marker.body);
+    g.fillEllipse (box);
+    g.setColour (marker.labelColour);
+    g.setFont (boldFont (marker.labelHeight));
+    g.drawText (marker.label, box.toNearestInt(), juce::Justification::centred, true);
 }
 
-void SorvanelGUI::StageView::paintCopies (juce::Graphics& g, const StageGeometry& geometry) const
+juce::Rectangle<int> SorvanelGUI::StageView::warningArea (const StageGeometry& geometry) const
 {
-    auto& processor = owner.audioProcessor;
-    const auto accent = owner.palette[0];
-
-    // In index order, so a higher-numbered copy is drawn over a lower one.
-    for (int i = 0; i < engine::kNumCopies; ++i)
-    {
-        const auto s = processor.getVoiceSettings (i);
-        if (! s.active)
-            continue;
-
-        const auto box = geometry.copyMarkerBox (s.pan, s.distance, 0.0f);
-        const auto selected = owner.selectedCopies.contains (i);
-        const auto focused = selected && i == owner.focusedCopy;
-        const auto audible = processor.isCopyAudible (i);
-
-        const auto body = audible ? (focused ? kCopyFocused : selected ? kCopySelected : kCopyAudible)
-                                  : (s.mute ? kCopyMuted : kCopySilenced);
-        const auto haloGap = focused ? kHaloFocused : selected ? kHaloSelected : kHalo;
-        drawMarker (g, box, accent.withAlpha (selected ? kHaloAlphaSelected : kHaloAlpha), haloGap, body,
-                    juce::String (i + 1), kCopyLabelHeight, audible ? kCopyLabel : kCopyLabelSilent);
-    }
+    const auto stage = geometry.getStage();
+    return juce::Rectangle<float> (stage.getX(), stage.getY() + kWarningTop * stage.getHeight(), stage.getWidth(),
+                                   kWarningHeight * stage.getHeight())
+        .toNearestInt();
 }
 
 void SorvanelGUI::StageView::paintMaxCopiesWarning (juce::Graphics& g, const StageGeometry& geometry) const
 {
-    if (owner.audioProcessor.countActiveCopies() < engine::kNumCopies)
-        return;
-
-    const auto stage = geometry.getStage();
-    const auto area = juce::Rectangle<float> (stage.getX(), stage.getY() + kWarningTop * stage.getHeight(),
-                                              stage.getWidth(), kWarningHeight * stage.getHeight());
     g.setColour (owner.palette[1].withAlpha (kWarningAlpha));
-    g.setFont (boldFont (kWarningFont * stage.getHeight()));
-    g.drawText ("MAX COPIES REACHED", area.toNearestInt(), juce::Justification::centred, true);
+    g.setFont (boldFont (kWarningFont * geometry.getStage().getHeight()));
+    g.drawText ("MAX COPIES REACHED", warningArea (geometry), juce::Justification::centred, true);
 }
 
-void SorvanelGUI::StageView::paintLasso (juce::Graphics& g) const
+juce::Rectangle<int> SorvanelGUI::StageView::lassoArea (juce::Rectangle<float> lasso)
 {
-    const auto area = getLassoRectangle();
+    return lasso.getSmallestIntegerContainer().expanded (2);
+}
+
+void SorvanelGUI::StageView::paintLasso (juce::Graphics& g, juce::Rectangle<float> lasso) const
+{
     const auto accent = owner.palette[0];
     g.setColour (accent.withAlpha (kLassoFillAlpha));
-    g.fillRoundedRectangle (area, kLassoCornerSize);
+    g.fillRoundedRectangle (lasso, kLassoCornerSize);
     g.setColour (accent.withAlpha (kLassoOutlineAlpha));
-    g.drawRoundedRectangle (area, kLassoCornerSize, kLassoLineWidth);
+    g.drawRoundedRectangle (lasso, kLassoCornerSize, kLassoLineWidth);
 }
