@@ -292,19 +292,6 @@ bool WindowHarness::sameImage (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
-void WindowHarness::keepDarkest (juce::Image& picture, const juce::Image& look)
-{
-    juce::Image::BitmapData into (picture, juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData from (look, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < picture.getHeight(); ++y)
-        for (int x = 0; x < picture.getWidth(); ++x)
-        {
-            const auto a = into.getPixelColour (x, y), b = from.getPixelColour (x, y);
-            into.setPixelColour (x, y, juce::Colour (std::min (a.getRed(), b.getRed()), std::min (a.getGreen(), b.getGreen()),
-                                                     std::min (a.getBlue(), b.getBlue())));
-        }
-}
-
 // Drawn: not one flat colour (the bare window), and the same in two looks a
 // few of the plug-in's frames apart.
 bool WindowHarness::waitUntilDrawn (juce::Image& picture)
@@ -344,21 +331,6 @@ bool WindowHarness::captureEditor (const juce::File& png)
     juce::Image picture;
     if (! waitUntilDrawn (picture))
         return false;
-
-    // A repaint of part of the editor can leave antialiased edges and text a
-    // shade apart from a repaint of the whole, so some pixels alternate
-    // between two shades as its timers tick. Keeping each pixel's darkest
-    // shade seen over many ticks gives the same picture every time.
-    picture = picture.createCopy();
-    const auto area = window->getScreenBounds();
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) kLookSpanMs;
-    for (int looks = 0; looks < kMinLooks || juce::Time::getMillisecondCounter() < until; ++looks)
-    {
-        pump (20);
-        const auto look = screenImage (area);
-        if (look.isValid() && look.getBounds() == picture.getBounds())
-            keepDarkest (picture, look);
-    }
 
     png.deleteFile();
     juce::FileOutputStream out (png);

@@ -104,10 +104,6 @@ private:
     class GestureRecorder;
 
     bool fail (const juce::String& message);
-    // How long, and at least how many times, captureEditor looks.
-    static constexpr int kLookSpanMs = 5000, kMinLooks = 40;
-
-    static void keepDarkest (juce::Image& picture, const juce::Image& look);
     bool waitUntilDrawn (juce::Image& picture);
     bool captureScreenArea (juce::Rectangle<int> area, const juce::File& png);
 

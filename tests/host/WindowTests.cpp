@@ -81,6 +81,38 @@ TEST_F (EditorWindowTest, KnobDragReachesTheHostAndUndoBringsItBack)
     EXPECT_TRUE (harness().audio().outputFinite());
 }
 
+// The host moves Mix and Main Pan away and back: what the window repainted
+// in parts in between comes back to the first picture, pixel for pixel.
+// (The main panel: the menu bar marks the preset modified meanwhile.)
+TEST_F (EditorWindowTest, PictureComesBackPixelForPixelWhenTheHostMovesValuesBack)
+{
+    ASSERT_TRUE (openEditor());
+    const auto editorArea = harness().toScreen (geometry::mainPanel (editorSize().getWidth(), editorSize().getHeight()));
+    const auto first = screenLook (editorArea);
+    ASSERT_TRUE (first.isValid());
+
+    const auto mix = value ("mix"), pan = value ("mainPan");
+    for (const auto [mixThen, panThen] : { std::pair { 0.1f, 0.9f }, std::pair { 0.8f, 0.3f } })
+    {
+        harness().parameter ("mix")->setValueNotifyingHost (mixThen);
+        harness().parameter ("mainPan")->setValueNotifyingHost (panThen);
+        ASSERT_TRUE (waitFor (until ("the window shows the host's change",
+                                     [&] { return looksDifferent (screenLook (editorArea), first); })));
+    }
+
+    harness().parameter ("mix")->setValueNotifyingHost (mix);
+    harness().parameter ("mainPan")->setValueNotifyingHost (pan);
+    ASSERT_TRUE (waitFor (until ("the window shows its first picture again",
+                                 [&] { return ! looksDifferent (screenLook (editorArea), first); })));
+
+    // And keeps it while its timers tick.
+    for (int look = 0; look < 10; ++look)
+    {
+        WindowHarness::pump (50);
+        ASSERT_FALSE (looksDifferent (screenLook (editorArea), first)) << "look " << look;
+    }
+}
+
 TEST_F (EditorWindowTest, ReopensAtTheSizeTheUserDraggedItTo)
 {
     ASSERT_TRUE (openEditor());
