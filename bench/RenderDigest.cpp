@@ -3,6 +3,8 @@
 // and infinities, with one input and two outputs, and through long renders.
 // Two builds whose digests match render bit for bit alike:
 //   RenderDigest > before.txt   (then, after the change)   RenderDigest | diff before.txt -
+// With --baseline the fast renderer runs its baseline compilation even where
+// the processor has AVX2.
 
 #include "EngineTestHelpers.h"
 #include "RenderSettings.h"
@@ -31,11 +33,14 @@ std::uint64_t digest (const juce::AudioBuffer<float>& buffer)
     return hash;
 }
 
+bool baselineOnly = false;
+
 juce::AudioBuffer<float> render (const RenderSetting& row, const juce::AudioBuffer<float>& input, bool reference,
                                  int numIn, int numOut)
 {
     AnyLayoutProcessor p;
     p.useReferenceRenderer (reference);
+    p.useBaselineInstructionSet (baselineOnly);
     setLayout (p, numIn, numOut);
     for (const auto& v : row.values)
         setParameter (p, v.id, v.value);
@@ -90,9 +95,10 @@ juce::AudioBuffer<float> noiseWithSpecials (int numSamples)
 }
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    baselineOnly = argc > 1 && std::strcmp (argv[1], "--baseline") == 0;
 
     struct Variant
     {

@@ -1,135 +1,39 @@
 #include "engine/BlockRenderer.h"
 
-#include "engine/CopyLanes.h"
 #include "engine/GrainPitchShifter.h"
-#include "engine/MainVoiceRun.h"
 #include "engine/ReferenceRenderer.h"
 #include "engine/RenderWorkspace.h"
-#include "engine/VectorClones.h"
+#include "engine/RunRenderer.h"
+#include "engine/VoiceFormulas.h"
 
-#include <cmath>
+#include <juce_core/juce_core.h>
 
-// A block is rendered in runs: the run's input goes into the delay line first,
-// then the globals' ramps, the main voice and the copies render along the run,
-// and the output mixes them.
+#if SORVANEL_HAS_AVX2_RUNS
+namespace avx2
+{
+std::unique_ptr<RunRenderer> makeRunRenderer();
+} // namespace avx2
+#endif
+
 namespace
 {
-using namespace engine;
-
-// The run's input, and the same with infinities and NaNs as silence (told
-// apart by the exponent, so that the loop vectorises).
-SORVANEL_VECTOR_CLONES void renderInput (RenderWorkspace& work, const float* left, const float* right,
-                                         int numSamples) noexcept
+bool avx2Available() noexcept
 {
-    for (int j = 0; j < numSamples; ++j)
-    {
-        const float raw[2] = { left[j], right[j] };
-        float clean[2];
-        for (int c = 0; c < 2; ++c)
-        {
-            const auto nonFinite = -static_cast<std::int32_t> ((floatBits (raw[c]) & 0x7f800000) == 0x7f800000);
-            clean[c] = choose (nonFinite, 0.0f, raw[c]);
-        }
-        work.rawLeft[j] = raw[0];
-        work.rawRight[j] = raw[1];
-        work.inLeft[j] = clean[0];
-        work.inRight[j] = clean[1];
-    }
+#if SORVANEL_HAS_AVX2_RUNS
+    return juce::SystemStats::hasAVX2();
+#else
+    return false;
+#endif
 }
 
-// Every sample of the run goes in before any voice reads: every read lies at
-// least a run behind the oldest sample this overwrites.
-void writeInput (RenderWorkspace& work, DelayLine& line, int numSamples) noexcept
+std::unique_ptr<RunRenderer> makeRuns (bool avx2)
 {
-    const auto writeIndex = line.writeIndex;
-    for (int j = 0; j < numSamples; ++j)
-    {
-        line.buffer[static_cast<size_t> (writeIndex + j)] = monoSum (work.inLeft[j], work.inRight[j]);
-        work.writePosition[j] = static_cast<float> (writeIndex + j);
-    }
-}
-
-void renderGlobals (RenderWorkspace& work, GlobalSmoothers& smoothers, int numSamples) noexcept
-{
-    for (size_t g = 0; g < kNumGlobalSmoothers; ++g)
-    {
-        auto& smoother = smoothers[g];
-        auto* out = work.global[g];
-        work.globalRamping[g] = smoother.isSmoothing();
-        if (work.globalRamping[g])
-            for (int j = 0; j < numSamples; ++j)
-                out[j] = smoother.getNextValue();
-        else
-            out[0] = smoother.getTargetValue();
-    }
-
-    // Humanize beyond 100 % can only be a value written past the parameter's
-    // range; the drift sines are continued over a run only for LFOs as slow as
-    // the parameter allows.
-    auto* humanize = work.global[gHumanize];
-    for (int j = 0; j < (work.globalRamping[gHumanize] ? numSamples : 1); ++j)
-        humanize[j] = std::clamp (humanize[j], 0.0f, 1.0f);
-    for (int j = 0; j < numSamples; ++j)
-    {
-        const auto depths = driftDepths (work.globalAt (gHumanize, j));
-        work.driftSmall[j] = depths.small;
-        work.driftLarge[j] = depths.large;
-    }
-}
-
-bool outputStands (const RenderWorkspace& work) noexcept
-{
-    return ! (work.globalRamping[gMix] || work.globalRamping[gOutputGain] || work.globalRamping[gPower])
-           && work.weightSteady;
-}
-
-// The output while mix, output gain, power and the copies' weight stand.
-SORVANEL_VECTOR_CLONES void renderSteadyOutput (RenderWorkspace& work, float* outLeft, float* outRight,
-                                                int numSamples) noexcept
-{
-    const auto mix = work.globalAt (gMix, 0);
-    const auto outputGain = work.globalAt (gOutputGain, 0);
-    const auto power = work.globalAt (gPower, 0);
-
-    // Power off is the input itself, bit for bit.
-    if (power == 0.0f)
-    {
-        std::copy (work.rawLeft, work.rawLeft + numSamples, outLeft);
-        if (outRight != nullptr)
-            std::copy (work.rawRight, work.rawRight + numSamples, outRight);
-        return;
-    }
-
-    const auto scale = copySumScale (work.weight[0]);
-    for (int j = 0; j < numSamples; ++j)
-        outLeft[j] = mixOutput (work.wetLeft[j] * scale, work.mainLeft[j], work.inLeft[j], mix, outputGain, power);
-    if (outRight != nullptr)
-        for (int j = 0; j < numSamples; ++j)
-            outRight[j] = mixOutput (work.wetRight[j] * scale, work.mainRight[j], work.inRight[j], mix, outputGain, power);
-}
-
-void renderRampingOutput (const RenderWorkspace& work, float* outLeft, float* outRight, int numSamples) noexcept
-{
-    for (int j = 0; j < numSamples; ++j)
-    {
-        const auto mix = work.globalAt (gMix, j);
-        const auto outputGain = work.globalAt (gOutputGain, j);
-        const auto power = work.globalAt (gPower, j);
-
-        // Power off is the input itself, bit for bit.
-        if (power == 0.0f)
-        {
-            outLeft[j] = work.rawLeft[j];
-            if (outRight != nullptr)
-                outRight[j] = work.rawRight[j];
-            continue;
-        }
-
-        const auto scale = copySumScale (work.weight[j]);
-        outLeft[j] = mixOutput (work.wetLeft[j] * scale, work.mainLeft[j], work.inLeft[j], mix, outputGain, power);
-        if (outRight != nullptr)
-            outRight[j] = mixOutput (work.wetRight[j] * scale, work.mainRight[j], work.inRight[j], mix, outputGain, power);
-    }
+#if SORVANEL_HAS_AVX2_RUNS
+    if (avx2)
+        return avx2::makeRunRenderer();
+#endif
+    juce::ignoreUnused (avx2);
+    return baseline::makeRunRenderer();
 }
 
 // Whether every read stays within one buffer length of the write index, with
@@ -138,59 +42,33 @@ bool fitsRuns (const DelayLine& line, float sampleRate, GrainShape grain) noexce
 {
     if (static_cast<int> (line.buffer.size()) != line.size)
         return false;
-    const auto longestRead = msToSamples (sampleRate, kMaxDelayMs) + grain.offset + grain.length + 2.0f;
+    const auto longestRead = msToSamples (sampleRate, engine::kMaxDelayMs) + grain.offset + grain.length + 2.0f;
     return longestRead + static_cast<float> (kRunLength) < static_cast<float> (line.size);
 }
 } // namespace
 
-//==============================================================================
-BlockRenderer::BlockRenderer() : workspace (std::make_unique<RenderWorkspace>()) { workspace->forgetCaches (0.0); }
+RunRenderer::~RunRenderer() = default;
+
+BlockRenderer::BlockRenderer() { prepare (false); }
 
 BlockRenderer::~BlockRenderer() = default;
+
+void BlockRenderer::prepare (bool baselineOnly)
+{
+    const auto useAvx2 = ! baselineOnly && avx2Available();
+    if (runs != nullptr && useAvx2 == avx2Selected)
+        return;
+
+    runs = makeRuns (useAvx2);
+    avx2Selected = useAvx2;
+}
 
 void BlockRenderer::render (EngineState& engine, juce::AudioBuffer<float>& buffer, int numIn, int numOut) noexcept
 {
     const auto rate = engine.sampleRate;
     const GrainShape grain { grainLengthSamples (rate), grainOffsetSamples (rate) };
-    auto& line = engine.delayLine;
-
-    if (! fitsRuns (line, static_cast<float> (rate), grain))
-    {
+    if (fitsRuns (engine.delayLine, static_cast<float> (rate), grain))
+        runs->render (engine, buffer, numIn, numOut);
+    else
         ReferenceRenderer::render (engine, buffer, numIn, numOut);
-        return;
-    }
-
-    auto& work = *workspace;
-    if (work.cachedRate != rate)
-        work.forgetCaches (rate);
-
-    const auto* inLeft = buffer.getReadPointer (0);
-    const auto* inRight = numIn > 1 ? buffer.getReadPointer (1) : inLeft;
-    auto* outLeft = buffer.getWritePointer (0);
-    auto* outRight = numOut > 1 ? buffer.getWritePointer (1) : nullptr;
-    const auto numSamples = buffer.getNumSamples();
-
-    for (int start = 0, n = 0; start < numSamples; start += n)
-    {
-        // A run ends at the next multiple of the run length and never passes
-        // the end of the delay line.
-        const auto intoPeriod = line.writeIndex % kRunLength;
-        n = std::min ({ kRunLength - intoPeriod, numSamples - start, line.size - line.writeIndex });
-        if (intoPeriod == 0)
-            ++work.period;
-
-        renderInput (work, inLeft + start, inRight + start, n);
-        writeInput (work, line, n);
-        renderGlobals (work, engine.globalSmoothers, n);
-        renderMainVoice (work, engine, n, grain);
-        renderCopies (work, engine, n, grain);
-
-        auto* right = outRight != nullptr ? outRight + start : nullptr;
-        if (outputStands (work))
-            renderSteadyOutput (work, outLeft + start, right, n);
-        else
-            renderRampingOutput (work, outLeft + start, right, n);
-
-        line.writeIndex = (line.writeIndex + n) % line.size;
-    }
 }

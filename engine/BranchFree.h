@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/InstructionSet.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -8,6 +10,8 @@
 // loop around it; these work on the bit patterns instead. For finite inputs
 // they give exactly what std::clamp, std::max and one wrap step give.
 
+inline namespace SORVANEL_ISA
+{
 inline std::int32_t floatBits (float x) noexcept
 {
     std::int32_t bits;
@@ -42,3 +46,4 @@ inline float wrapOnce (float position, float length) noexcept
     const auto down = position - length;
     return whereNegative (down, position, down);
 }
+} // namespace SORVANEL_ISA

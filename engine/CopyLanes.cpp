@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+inline namespace SORVANEL_ISA
+{
 namespace
 {
 using namespace engine;
@@ -234,3 +236,4 @@ void renderCopies (RenderWorkspace& work, EngineState& engine, int numSamples, G
 
     scatterState (work, engine, liveLanes);
 }
+} // namespace SORVANEL_ISA

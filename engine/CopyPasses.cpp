@@ -2,11 +2,13 @@
 
 #include "engine/GrainReads.h"
 #include "engine/LfoPhaseRun.h"
-#include "engine/VectorClones.h"
+#include "engine/VectorLoop.h"
 
 #include <algorithm>
 #include <cmath>
 
+inline namespace SORVANEL_ISA
+{
 // The passes run over the whole run. The recurrences (grain phases, filters,
 // and LFO phases while ramps move) step all lanes together, sample by sample,
 // so that their chains overlap; everything between them runs lane by lane along
@@ -21,7 +23,7 @@ constexpr float kTwoPiExcess = 1.7484555e-7f;
 constexpr double kLn2 = 0.69314718055994530942;
 
 template <bool Steady>
-SORVANEL_VECTOR_CLONES void renderLfoPhases (RenderWorkspace& work, int numSamples, int liveLanes) noexcept
+SORVANEL_NOINLINE void renderLfoPhases (RenderWorkspace& work, int numSamples, int liveLanes) noexcept
 {
     const auto& rows = work.rows;
     auto& lanes = work.lanes;
@@ -79,7 +81,7 @@ inline float sinceAnchor (float arg, float anchor) noexcept
 
 // Drift, delay and pitch ratio of one lane along the run.
 template <bool Steady, bool WrapFree>
-SORVANEL_VECTOR_CLONES void renderDrift (RenderWorkspace& work, int lane, int numSamples, float sampleRate) noexcept
+SORVANEL_NOINLINE void renderDrift (RenderWorkspace& work, int lane, int numSamples, float sampleRate) noexcept
 {
     const auto& rows = work.rows;
     const auto& lanes = work.lanes;
@@ -100,6 +102,7 @@ SORVANEL_VECTOR_CLONES void renderDrift (RenderWorkspace& work, int lane, int nu
     auto* delaySamples = out.delaySamples[l];
     auto* cents = out.cents[l];
 
+    SORVANEL_INDEPENDENT_ITERATIONS
     for (int j = 0; j < numSamples; ++j)
     {
         const auto r = Steady ? 0 : j;
@@ -135,8 +138,7 @@ SORVANEL_VECTOR_CLONES void renderDrift (RenderWorkspace& work, int lane, int nu
 }
 
 template <bool Steady, int FixedLanes>
-SORVANEL_VECTOR_CLONES void renderGrainPhases (RenderWorkspace& work, int numSamples, int lanesLive,
-                                               GrainShape grain) noexcept
+SORVANEL_NOINLINE void renderGrainPhases (RenderWorkspace& work, int numSamples, int lanesLive, GrainShape grain) noexcept
 {
     // A count known when compiling lets the per-lane loops unroll.
     const auto liveLanes = FixedLanes > 0 ? FixedLanes : lanesLive;
@@ -186,6 +188,7 @@ inline void sumWet (RenderWorkspace& work, int numSamples, int liveLanes) noexce
     for (int l = 0; l < liveLanes; ++l)
     {
         const auto* y = work.values.shifted[l];
+        SORVANEL_INDEPENDENT_ITERATIONS
         for (int j = 0; j < numSamples; ++j)
         {
             const auto r = Steady ? 0 : j;
@@ -205,7 +208,7 @@ inline void sumWet (RenderWorkspace& work, int numSamples, int liveLanes) noexce
 // sum is part of this pass: as a pass of its own, GCC 12 packed the filters'
 // lanes worse.)
 template <bool Steady>
-SORVANEL_VECTOR_CLONES void renderFiltersAndSum (RenderWorkspace& work, int numSamples, int liveLanes) noexcept
+SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSamples, int liveLanes) noexcept
 {
     const auto& rows = work.rows;
     auto& lanes = work.lanes;
@@ -324,3 +327,4 @@ void renderCopyPasses (RenderWorkspace& work, const DelayLine& line, int numSamp
     else
         renderPasses<false> (work, line, numSamples, liveLanes, grain, sampleRate);
 }
+} // namespace SORVANEL_ISA

@@ -2,6 +2,7 @@
 
 #include "engine/BranchFree.h"
 #include "engine/EngineConstants.h"
+#include "engine/InstructionSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,8 @@
 // Small per-sample building blocks; all single precision except the rate.
 // Those the fast renderer runs in vectorised loops are written branch-free.
 
+inline namespace SORVANEL_ISA
+{
 inline float wrapPosition (float position, float length) noexcept
 {
     while (position < 0.0f)
@@ -91,3 +94,4 @@ inline PanGains panGains (float pan) noexcept
     const auto angle = (std::clamp (pan, -1.0f, 1.0f) + 1.0f) * engine::kHalfPi * 0.5f;
     return { std::cos (angle), std::sin (angle) };
 }
+} // namespace SORVANEL_ISA

@@ -2,6 +2,7 @@
 
 #include "engine/BranchFree.h"
 #include "engine/DelayLine.h"
+#include "engine/InstructionSet.h"
 #include "engine/VoiceDspState.h"
 
 #include <cmath>
@@ -21,7 +22,14 @@ struct GrainPitchShifter
     float grainOffset;
 };
 
-// The grain length G and the taps' extra delay O at a sample rate, in samples.
+// The grain length G and the taps' extra delay O, in samples.
+struct GrainShape
+{
+    float length;
+    float offset;
+};
+
+// G and O at a sample rate.
 float grainLengthSamples (double sampleRate) noexcept;
 float grainOffsetSamples (double sampleRate) noexcept;
 
@@ -32,6 +40,8 @@ constexpr float kBlendWidthCents = 0.9f;
 constexpr float kFullBlendCents = kBlendStartCents + kBlendWidthCents;
 static_assert (kFullBlendCents == 1.0f, "the blend reaches 1 exactly where the fast renderer drops the plain read");
 
+inline namespace SORVANEL_ISA
+{
 inline float grainBlend (float cents) noexcept
 {
     const auto k = clampedTo ((std::abs (cents) - kBlendStartCents) / kBlendWidthCents, 0.0f, 1.0f);
@@ -43,3 +53,4 @@ inline float grainCrossfade (float window1, float tap1, float window2, float tap
 {
     return (window1 * tap1 + window2 * tap2) / atLeast (window1 + window2, 0.0001f);
 }
+} // namespace SORVANEL_ISA

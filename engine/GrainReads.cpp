@@ -1,11 +1,13 @@
 #include "engine/GrainReads.h"
+#include "engine/VectorLoop.h"
 
 #include "engine/GrainPitchShifter.h"
-#include "engine/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
 
+inline namespace SORVANEL_ISA
+{
 namespace
 {
 // The taps' samples and their neighbours; the neighbour of the last sample is
@@ -38,9 +40,8 @@ inline float interpolated (const RenderWorkspace::TapReads& reads, int tap, int 
 }
 } // namespace
 
-SORVANEL_VECTOR_CLONES void renderGrainReads (RenderWorkspace::TapReads& reads, const float* writePosition,
-                                              VoiceRun voice, const DelayLine& line, int numSamples,
-                                              GrainShape grain) noexcept
+void renderGrainReads (RenderWorkspace::TapReads& reads, const float* writePosition, VoiceRun voice,
+                       const DelayLine& line, int numSamples, GrainShape grain) noexcept
 {
     const auto* buffer = line.buffer.data();
     const auto size = line.size;
@@ -54,7 +55,8 @@ SORVANEL_VECTOR_CLONES void renderGrainReads (RenderWorkspace::TapReads& reads, 
     for (int j = 0; j < numSamples; ++j)
         second[j] = wrapOnce (halfGrain + first[j], grain.length);
 
-    int highest = 0;
+    int readsLast = 0;
+    SORVANEL_INDEPENDENT_ITERATIONS
     for (int j = 0; j < numSamples; ++j)
     {
         const auto wf = writePosition[j];
@@ -66,8 +68,9 @@ SORVANEL_VECTOR_CLONES void renderGrainReads (RenderWorkspace::TapReads& reads, 
             const auto whole = static_cast<int> (pos);
             reads.fraction[t][j] = pos - static_cast<float> (whole);
             // In range already; held there so that no value can read outside.
-            reads.index[t][j] = std::max (0, std::min (whole, size - 1));
-            highest = std::max (highest, reads.index[t][j]);
+            const auto index = std::max (0, std::min (whole, size - 1));
+            reads.index[t][j] = index;
+            readsLast |= static_cast<int> (index == size - 1);
         }
     }
 
@@ -84,7 +87,7 @@ SORVANEL_VECTOR_CLONES void renderGrainReads (RenderWorkspace::TapReads& reads, 
     }
 
     // Only runs with a read on the last sample need its neighbour wrapped.
-    if (highest == size - 1)
+    if (readsLast != 0)
         gatherTaps<true> (reads, buffer, size, numSamples, belowFullBlend > 0);
     else
         gatherTaps<false> (reads, buffer, size, numSamples, belowFullBlend > 0);
@@ -101,3 +104,4 @@ SORVANEL_VECTOR_CLONES void renderGrainReads (RenderWorkspace::TapReads& reads, 
             shifted[j] = choose (reads.plainMask[j], plain + grainBlend (cents[j]) * (shifted[j] - plain), shifted[j]);
         }
 }
+} // namespace SORVANEL_ISA

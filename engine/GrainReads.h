@@ -1,8 +1,11 @@
 #pragma once
 
 #include "engine/DelayLine.h"
+#include "engine/InstructionSet.h"
 #include "engine/RenderWorkspace.h"
 
+inline namespace SORVANEL_ISA
+{
 // One voice's run: its delays, first grain taps and cents in; its second grain
 // taps and shifted samples out.
 struct VoiceRun
@@ -19,3 +22,4 @@ struct VoiceRun
 // every lane go through here.
 void renderGrainReads (RenderWorkspace::TapReads& reads, const float* writePosition, VoiceRun voice,
                        const DelayLine& line, int numSamples, GrainShape grain) noexcept;
+} // namespace SORVANEL_ISA

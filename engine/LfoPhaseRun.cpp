@@ -1,13 +1,14 @@
 #include "engine/LfoPhaseRun.h"
 
 #include "engine/DspFunctions.h"
-#include "engine/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+inline namespace SORVANEL_ISA
+{
 using engine::kTwoPi;
 
 // One LFO phase along a steady run. Stepping a float by a fixed step moves it
@@ -16,7 +17,7 @@ using engine::kTwoPi;
 // recurrence has the closed form p + j * step', exact in single precision and
 // free of the chain from sample to sample; the wrap, a tie in that rounding and
 // the smallest phases are stepped one sample at a time, as advanceLfoPhase does.
-SORVANEL_VECTOR_CLONES void stepLfoPhaseRun (float& phase, float step, float* out, int numSamples) noexcept
+void stepLfoPhaseRun (float& phase, float step, float* out, int numSamples) noexcept
 {
     auto p = phase;
     for (int done = 0; done < numSamples;)
@@ -67,3 +68,4 @@ SORVANEL_VECTOR_CLONES void stepLfoPhaseRun (float& phase, float step, float* ou
     }
     phase = p;
 }
+} // namespace SORVANEL_ISA

@@ -2,10 +2,11 @@
 
 #include "engine/GrainPitchShifter.h"
 #include "engine/GrainReads.h"
-#include "engine/VectorClones.h"
 
 #include <algorithm>
 
+inline namespace SORVANEL_ISA
+{
 namespace
 {
 using namespace engine;
@@ -101,8 +102,7 @@ bool mainRampsStand (const RenderWorkspace& work) noexcept
 }
 } // namespace
 
-SORVANEL_VECTOR_CLONES void renderMainVoice (RenderWorkspace& work, EngineState& engine, int numSamples,
-                                             GrainShape grain) noexcept
+void renderMainVoice (RenderWorkspace& work, EngineState& engine, int numSamples, GrainShape grain) noexcept
 {
     const auto rate = engine.sampleRate;
     const auto& line = engine.delayLine;
@@ -153,3 +153,4 @@ SORVANEL_VECTOR_CLONES void renderMainVoice (RenderWorkspace& work, EngineState&
 
     engine.mainState = state;
 }
+} // namespace SORVANEL_ISA

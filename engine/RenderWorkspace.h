@@ -2,12 +2,16 @@
 
 #include "engine/DspFunctions.h"
 #include "engine/EngineConstants.h"
+#include "engine/GrainPitchShifter.h"
+#include "engine/InstructionSet.h"
 #include "engine/VoiceFormulas.h"
 
 #include <array>
 #include <cstdint>
 #include <limits>
 
+inline namespace SORVANEL_ISA
+{
 // The fast renderer's scratch and caches. It renders a block in runs of up to
 // kRunLength samples. The copies that render in a run are packed into lanes,
 // in copy order, lane l holding copy lanes.copy[l]; the arrays below are
@@ -16,13 +20,6 @@
 // copy, q one of a copy's four drift LFOs and t one of a voice's three reads.
 constexpr int kRunLength = 256;
 constexpr int kLanes = engine::kNumCopies;
-
-// The grain length G and the taps' extra delay O, in samples.
-struct GrainShape
-{
-    float length;
-    float offset;
-};
 
 struct RenderWorkspace
 {
@@ -236,3 +233,4 @@ struct RenderWorkspace
         cachedRate = rate;
     }
 };
+} // namespace SORVANEL_ISA

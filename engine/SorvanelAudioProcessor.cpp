@@ -167,6 +167,7 @@ void SorvanelAudioProcessor::prepareToPlay (double sampleRate, int)
         for (auto& smoother : copySmoothers[q])
             smoother.reset ((q == engine::cActive || q == engine::cAudible) ? n20 : n30);
 
+    blockRenderer.prepare (baselineInstructionSetSelected);
     restartAfterBypass = false;
     resetEngine();
 }

@@ -76,6 +76,11 @@ public:
     // Tests render with the straightforward engine to compare the fast one.
     void useReferenceRenderer (bool shouldUse) noexcept { referenceRendererSelected = shouldUse; }
 
+    // Tests render the fast engine's baseline compilation on a processor that
+    // has AVX2; takes effect at the next prepareToPlay.
+    void useBaselineInstructionSet (bool shouldUse) noexcept { baselineInstructionSetSelected = shouldUse; }
+    bool rendersWithAvx2() const noexcept { return blockRenderer.rendersWithAvx2(); }
+
     // The engine's state as the last block left it, for tests and diagnostics.
     EngineStateView getEngineState() const noexcept;
 
@@ -171,6 +176,7 @@ private:
 
     BlockRenderer blockRenderer;
     bool referenceRendererSelected = false;
+    bool baselineInstructionSetSelected = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvanelAudioProcessor)
 };

@@ -2,6 +2,7 @@
 
 #include "engine/BranchFree.h"
 #include "engine/EngineConstants.h"
+#include "engine/InstructionSet.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,8 @@
 // writing them out again. The selects and clamps are branch-free so that the
 // fast renderer's loops still vectorise around them.
 
+inline namespace SORVANEL_ISA
+{
 //==============================================================================
 // Distance and delay.
 
@@ -140,3 +143,4 @@ inline float mixOutput (float wet, float main, float in, float mix, float output
 {
     return ((wet * mix + main) * outputGain - in) * power + in;
 }
+} // namespace SORVANEL_ISA

@@ -11,7 +11,7 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     googletest libgtest-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang clang-14 libclang-rt-14-dev
     xvfb xauth xdotool x11-utils imagemagick
     fonts-dejavu-core
 )

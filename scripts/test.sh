@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the sanitizer and fuzz runs first,
-# then the main suite, whose CTest summary closes the output.
+# Builds everything and runs every test: the sanitizer, fuzz and clang runs
+# first, then the main suite, whose CTest summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +11,7 @@ jobs=$(nproc)
 # Called through bash, so a script that lost its run bit still runs.
 bash scripts/run-tsan-tests.sh
 bash scripts/run-fuzz.sh
+bash scripts/run-clang-engine-tests.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSORVANEL_BUILD_TESTS=ON -DSORVANEL_BUILD_BENCH=ON
 cmake --build build -j"$jobs"

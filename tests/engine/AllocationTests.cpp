@@ -96,8 +96,11 @@ TEST (Allocation, TheCounterSeesAllocations)
 {
     // Guards against a counter that is not linked in: then every test below
     // would pass for nothing.
+    // The pointer escapes through a volatile, or clang drops the pair.
+    static int* volatile escaped = nullptr;
     const auto n = allocationsDuring ([] {
         auto* p = new int (3);
+        escaped = p;
         delete p;
         std::vector<float> v (100);
         juce::String s ("built on the heap, long enough not to fit in place");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 using namespace enginetest;
@@ -34,6 +35,7 @@ struct Case
 {
     RenderSetting row;
     Variant variant;
+    bool baselineOnly; // the runs' baseline compilation even where the processor has AVX2
 };
 
 // The row at another rate and block size; automation lands at about the same
@@ -58,7 +60,8 @@ std::vector<Case> allCases()
     std::vector<Case> cases;
     for (const auto& row : renderSettings())
         for (const auto& v : kVariants)
-            cases.push_back ({ adapted (row, v), v });
+            for (const auto baselineOnly : { false, true })
+                cases.push_back ({ adapted (row, v), v, baselineOnly });
     return cases;
 }
 
@@ -86,23 +89,31 @@ struct Pair
     juce::AudioBuffer<float> fast, reference;
 };
 
-template <typename Processor = SorvanelAudioProcessor>
-Pair renderBoth (const RenderSetting& row, const juce::AudioBuffer<float>& input, int numOut)
+// How a processor renders: the fast renderer (either compilation of its runs)
+// or the straightforward one.
+enum class Renderer
 {
-    Processor fast, reference;
-    reference.useReferenceRenderer (true);
+    fast,
+    fastBaseline,
+    reference
+};
+
+// One processor over the input, block by block, with the row's automation.
+template <typename Processor = SorvanelAudioProcessor>
+juce::AudioBuffer<float> renderRow (const RenderSetting& row, const juce::AudioBuffer<float>& input, int numOut,
+                                    Renderer renderer)
+{
+    Processor p;
+    p.useReferenceRenderer (renderer == Renderer::reference);
+    p.useBaselineInstructionSet (renderer == Renderer::fastBaseline);
     const auto numIn = input.getNumChannels();
-    for (auto* p : { static_cast<SorvanelAudioProcessor*> (&fast), static_cast<SorvanelAudioProcessor*> (&reference) })
-    {
-        EXPECT_TRUE (setLayout (*p, numIn, numOut));
-        for (const auto& v : row.values)
-            setParameter (*p, v.id, v.value);
-        p->prepareToPlay (row.sampleRate, row.blockSize);
-    }
+    EXPECT_TRUE (setLayout (p, numIn, numOut));
+    for (const auto& v : row.values)
+        setParameter (p, v.id, v.value);
+    p.prepareToPlay (row.sampleRate, row.blockSize);
 
     const auto numChannels = std::max (numIn, numOut);
-    Pair out { juce::AudioBuffer<float> (numChannels, input.getNumSamples()),
-               juce::AudioBuffer<float> (numChannels, input.getNumSamples()) };
+    juce::AudioBuffer<float> out (numChannels, input.getNumSamples());
     juce::AudioBuffer<float> block (numChannels, row.blockSize);
 
     int blockIndex = 0;
@@ -110,23 +121,25 @@ Pair renderBoth (const RenderSetting& row, const juce::AudioBuffer<float>& input
     {
         for (const auto& change : row.automation)
             if (change.atBlock == blockIndex)
-                for (auto* p : { static_cast<juce::AudioProcessor*> (&fast), static_cast<juce::AudioProcessor*> (&reference) })
-                    setParameter (*p, change.id, change.value);
+                setParameter (p, change.id, change.value);
 
         const auto n = std::min (row.blockSize, input.getNumSamples() - start);
         block.setSize (numChannels, n, false, false, true);
-        for (auto [p, dest] : { std::pair<juce::AudioProcessor*, juce::AudioBuffer<float>*> { &fast, &out.fast },
-                                std::pair<juce::AudioProcessor*, juce::AudioBuffer<float>*> { &reference, &out.reference } })
-        {
-            block.clear();
-            for (int ch = 0; ch < numIn; ++ch)
-                block.copyFrom (ch, 0, input, ch, start, n);
-            process (*p, block);
-            for (int ch = 0; ch < numChannels; ++ch)
-                dest->copyFrom (ch, start, block, ch, 0, n);
-        }
+        block.clear();
+        for (int ch = 0; ch < numIn; ++ch)
+            block.copyFrom (ch, 0, input, ch, start, n);
+        process (p, block);
+        for (int ch = 0; ch < numChannels; ++ch)
+            out.copyFrom (ch, start, block, ch, 0, n);
     }
     return out;
+}
+
+template <typename Processor = SorvanelAudioProcessor>
+Pair renderBoth (const RenderSetting& row, const juce::AudioBuffer<float>& input, int numOut)
+{
+    return { renderRow<Processor> (row, input, numOut, Renderer::fast),
+             renderRow<Processor> (row, input, numOut, Renderer::reference) };
 }
 
 class BlockRendererAgainstReference : public ::testing::TestWithParam<Case>
@@ -135,11 +148,14 @@ class BlockRendererAgainstReference : public ::testing::TestWithParam<Case>
 
 std::string caseName (const ::testing::TestParamInfo<Case>& info)
 {
-    return info.param.row.name + "_" + info.param.variant.name;
+    return info.param.row.name + "_" + info.param.variant.name + (info.param.baselineOnly ? "_baseline" : "");
 }
 } // namespace
 
-void PrintTo (const Case& c, std::ostream* os) { *os << c.row.name << " at " << c.variant.name; }
+void PrintTo (const Case& c, std::ostream* os)
+{
+    *os << c.row.name << " at " << c.variant.name << (c.baselineOnly ? ", baseline" : "");
+}
 
 // The table's smooth input, so that the model comparison means what it means
 // for the reference: the fast renderer may not stray further from the model.
@@ -148,6 +164,7 @@ TEST_P (BlockRendererAgainstReference, MatchesReferenceAndStaysAsCloseToTheModel
     const auto& row = GetParam().row;
 
     SorvanelAudioProcessor fast, reference;
+    fast.useBaselineInstructionSet (GetParam().baselineOnly);
     reference.useReferenceRenderer (true);
     const auto f = renderWithModel (fast, row);
     const auto r = renderWithModel (reference, row);
@@ -341,5 +358,78 @@ TEST (BlockRendererPaths, LongRendersThroughLfoWrapsMatchReference)
         const auto difference = maxDifference (out.fast, out.reference);
         std::printf ("[ long     ] eight_copies %.0f Hz %.1f s   |fast - ref| %.3g\n", c.sampleRate, c.seconds, difference);
         EXPECT_LE (difference, kRendererTolerance);
+    }
+}
+
+//==============================================================================
+// The runs' two compilations. The AVX2 one has no fused multiply-add, so both
+// round every operation alike: everything above, which runs the AVX2 one on a
+// processor that has it, holds for the baseline one on older processors.
+TEST (InstructionSets, TheAvx2RunsAreChosenWhereTheProcessorHasAvx2UnlessTheBaselineIsAsked)
+{
+    SorvanelAudioProcessor p;
+    p.prepareToPlay (48000.0, 512);
+#if defined(__x86_64__) || defined(_M_X64)
+    EXPECT_EQ (p.rendersWithAvx2(), juce::SystemStats::hasAVX2());
+#else
+    EXPECT_FALSE (p.rendersWithAvx2());
+#endif
+
+    p.useBaselineInstructionSet (true);
+    EXPECT_EQ (p.rendersWithAvx2(), juce::SystemStats::hasAVX2()) << "the choice waits for the next preparation";
+    p.prepareToPlay (48000.0, 512);
+    EXPECT_FALSE (p.rendersWithAvx2());
+}
+
+TEST (InstructionSets, BaselineAndAvx2RunsRenderBitForBitAlike)
+{
+    if (! juce::SystemStats::hasAVX2())
+        GTEST_SKIP() << "this processor has no AVX2: only the baseline runs can render here";
+
+    struct Render
+    {
+        std::string name;
+        RenderSetting row;
+        juce::AudioBuffer<float> input;
+        int numOut;
+    };
+    std::vector<Render> renders;
+    for (const auto& row : renderSettings())
+        for (const auto& v : kVariants)
+        {
+            const auto r = adapted (row, v);
+            renders.push_back ({ row.name + " " + v.name, r, makeRenderInput (r.numChannels, r.numSamples, r.sampleRate),
+                                 r.numChannels });
+        }
+
+    // Noise with non-finite samples, one input feeding two outputs, the grain
+    // length's floor at 8 kHz, and long enough for the drift LFOs to wrap.
+    auto noisy = eightCopiesRow();
+    noisy.blockSize = 301;
+    juce::AudioBuffer<float> noise (2, 30000);
+    fillNoise (noise, 21);
+    for (int i = 0; i < 40; ++i)
+        noise.setSample (i % 2, 5000 + i * 311, i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                                            : std::numeric_limits<float>::infinity());
+    renders.push_back ({ "noise", noisy, noise, 2 });
+    juce::AudioBuffer<float> monoNoise (1, 30000);
+    fillNoise (monoNoise, 22);
+    renders.push_back ({ "one in, two out", noisy, monoNoise, 2 });
+    auto low = eightCopiesRow();
+    low.sampleRate = 8000.0;
+    low.blockSize = 97;
+    low.automation.clear();
+    renders.push_back ({ "8 kHz, 9 s", low, makeRenderInput (2, 72000, low.sampleRate), 2 });
+
+    for (const auto& r : renders)
+    {
+        SCOPED_TRACE (r.name);
+        const auto avx2 = renderRow<AnyLayoutProcessor> (r.row, r.input, r.numOut, Renderer::fast);
+        const auto baseline = renderRow<AnyLayoutProcessor> (r.row, r.input, r.numOut, Renderer::fastBaseline);
+        for (int ch = 0; ch < avx2.getNumChannels(); ++ch)
+            ASSERT_EQ (std::memcmp (avx2.getReadPointer (ch), baseline.getReadPointer (ch),
+                                    sizeof (float) * static_cast<size_t> (avx2.getNumSamples())),
+                       0)
+                << "channel " << ch;
     }
 }

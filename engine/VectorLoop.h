@@ -1,0 +1,20 @@
+#pragma once
+
+// Before a loop whose iterations read and write disjoint memory that the
+// compiler cannot tell apart on its own (arrays of one workspace, reached
+// through pointers): it then vectorises the loop without checking for overlap
+// at run time. Clang would otherwise leave such loops scalar.
+#if defined(__clang__)
+ #define SORVANEL_INDEPENDENT_ITERATIONS _Pragma ("clang loop vectorize(assume_safety)")
+#elif defined(_MSC_VER)
+ #define SORVANEL_INDEPENDENT_ITERATIONS __pragma (loop (ivdep))
+#else
+ #define SORVANEL_INDEPENDENT_ITERATIONS
+#endif
+
+// A pass kept out of line: inlined into its caller, GCC vectorises it worse.
+#if defined(_MSC_VER)
+ #define SORVANEL_NOINLINE __declspec (noinline)
+#else
+ #define SORVANEL_NOINLINE __attribute__ ((noinline))
+#endif
