@@ -1,7 +1,7 @@
 #include "engine/GrainReads.h"
-#include "engine/VectorLoop.h"
 
 #include "engine/GrainPitchShifter.h"
+#include "engine/VectorLoop.h"
 
 #include <algorithm>
 #include <cmath>
