@@ -218,6 +218,7 @@ void renderCopies (RenderWorkspace& work, EngineState& engine, int numSamples, G
     work.weightSteady = steady;
     if (liveLanes == 0)
     {
+        filterMainVoiceAlone (work, numSamples, engine.mainState);
         std::fill (work.wetLeft, work.wetLeft + numSamples, 0.0f);
         std::fill (work.wetRight, work.wetRight + numSamples, 0.0f);
         std::fill (work.weight, work.weight + numSamples, 0.0f);
@@ -232,7 +233,7 @@ void renderCopies (RenderWorkspace& work, EngineState& engine, int numSamples, G
     }
 
     renderCopyPasses (work, engine.delayLine, numSamples, liveLanes, steady, grain,
-                      static_cast<float> (engine.sampleRate));
+                      static_cast<float> (engine.sampleRate), engine.mainState);
 
     scatterState (work, engine, liveLanes);
 }

@@ -167,14 +167,27 @@ SORVANEL_NOINLINE void renderGrainPhases (RenderWorkspace& work, int numSamples,
         return;
     }
 
-    for (int j = 0; j < numSamples; ++j)
-        for (int l = 0; l < liveLanes; ++l)
+    // Lanes two by two, each pair's chains in registers: the wraps are rare,
+    // so predicted branches beat the selects.
+    for (int l = 0; l < liveLanes; l += 2)
+    {
+        const auto pair = l + 1 < liveLanes;
+        const auto m = pair ? l + 1 : l;
+        float phase[2] = { lanes.grainPhase[l], lanes.grainPhase[m] };
+        for (int j = 0; j < numSamples; ++j)
         {
-            const auto first = wrapPosition ((1.0f - out.ratio[l][j]) + lanes.grainPhase[l], grain.length);
-            out.grainFirst[l][j] = first;
+            const float first[2] = { wrapPosition ((1.0f - out.ratio[l][j]) + phase[0], grain.length),
+                                     wrapPosition ((1.0f - out.ratio[m][j]) + phase[1], grain.length) };
+            out.grainFirst[l][j] = first[0];
+            out.grainFirst[m][j] = first[1];
             if (Steady || rows.running[l][j] != 0.0f)
-                lanes.grainPhase[l] = first;
+                phase[0] = first[0];
+            if (Steady || rows.running[m][j] != 0.0f)
+                phase[1] = first[1];
         }
+        lanes.grainPhase[l] = phase[0];
+        lanes.grainPhase[m] = phase[1];
+    }
 }
 
 // Level and pan, then the sum over the lanes, which is copy order.
@@ -203,13 +216,47 @@ inline void sumWet (RenderWorkspace& work, int numSamples, int liveLanes) noexce
     }
 }
 
+// The main voice's high-pass then low-pass, one sample at a time in place of
+// its read sample. Its chain runs beside the lanes' chains, in the slack their
+// latency leaves.
+struct MainFilter
+{
+    explicit MainFilter (RenderWorkspace::MainRun& run, const VoiceDspState& state) noexcept
+        : a (run.highPassA), b (run.lowPassB), x (run.shifted), stride (run.ramping ? 1 : 0),
+          highPassOut (state.highPassPrevOutput), highPassIn (state.highPassPrevInput), lowPass (state.lowPassState)
+    {
+    }
+
+    void step (int j) noexcept
+    {
+        const auto r = j * stride;
+        const auto highPassed = highPassStep (a[r], x[j], highPassOut, highPassIn);
+        x[j] = lowPassStep (b[r], highPassed, lowPass);
+    }
+
+    void store (VoiceDspState& state) const noexcept
+    {
+        state.highPassPrevOutput = highPassOut;
+        state.highPassPrevInput = highPassIn;
+        state.lowPassState = lowPass;
+    }
+
+    const float* a;
+    const float* b;
+    float* x;
+    int stride;
+    float highPassOut, highPassIn, lowPass;
+};
+
 // The high-pass then the low-pass, in place of the shifted sample, then the
 // wet sum; a copy that stands still keeps its filters and adds nothing. (The
 // sum is part of this pass: as a pass of its own, GCC 12 packed the filters'
 // lanes worse.)
 template <bool Steady>
-SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSamples, int liveLanes) noexcept
+SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSamples, int liveLanes,
+                                             VoiceDspState& mainState) noexcept
 {
+    MainFilter main (work.mainRun, mainState);
     const auto& rows = work.rows;
     auto& lanes = work.lanes;
     auto& out = work.values;
@@ -249,6 +296,7 @@ SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSample
             }
             for (int l = 0; l < liveLanes; ++l)
                 out.shifted[l][j] = lowPass[l];
+            main.step (j);
         }
     }
     else
@@ -264,8 +312,10 @@ SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSample
                 const auto highPassed = highPassStep (rows.highPassA[l][r], out.shifted[l][j], highPassOut[l], highPassIn[l]);
                 out.shifted[l][j] = lowPassStep (rows.lowPassB[l][r], highPassed, lowPass[l]);
             }
+            main.step (j);
         }
     }
+    main.store (mainState);
 
     for (int l = 0; l < liveLanes; ++l)
     {
@@ -291,7 +341,7 @@ bool wrapFreeSinceAnchor (const RenderWorkspace& work, int lane, int numSamples)
 
 template <bool Steady>
 void renderPasses (RenderWorkspace& work, const DelayLine& line, int numSamples, int liveLanes, GrainShape grain,
-                   float sampleRate) noexcept
+                   float sampleRate, VoiceDspState& mainState) noexcept
 {
     renderLfoPhases<Steady> (work, numSamples, liveLanes);
 
@@ -303,10 +353,14 @@ void renderPasses (RenderWorkspace& work, const DelayLine& line, int numSamples,
             renderDrift<Steady, false> (work, l, numSamples, sampleRate);
     }
 
-    if (Steady && liveLanes == kLanes)
-        renderGrainPhases<Steady, kLanes> (work, numSamples, liveLanes, grain);
-    else
-        renderGrainPhases<Steady, 0> (work, numSamples, liveLanes, grain);
+    switch (liveLanes)
+    {
+        case 1: renderGrainPhases<Steady, 1> (work, numSamples, liveLanes, grain); break;
+        case 2: renderGrainPhases<Steady, 2> (work, numSamples, liveLanes, grain); break;
+        case 3: renderGrainPhases<Steady, 3> (work, numSamples, liveLanes, grain); break;
+        case kLanes: renderGrainPhases<Steady, kLanes> (work, numSamples, liveLanes, grain); break;
+        default: renderGrainPhases<Steady, 0> (work, numSamples, liveLanes, grain); break;
+    }
 
     auto& values = work.values;
     for (size_t l = 0; l < static_cast<size_t> (liveLanes); ++l)
@@ -315,16 +369,24 @@ void renderPasses (RenderWorkspace& work, const DelayLine& line, int numSamples,
                             values.shifted[l] },
                           line, numSamples, grain);
 
-    renderFiltersAndSum<Steady> (work, numSamples, liveLanes);
+    renderFiltersAndSum<Steady> (work, numSamples, liveLanes, mainState);
 }
 } // namespace
 
 void renderCopyPasses (RenderWorkspace& work, const DelayLine& line, int numSamples, int liveLanes, bool steady,
-                       GrainShape grain, float sampleRate) noexcept
+                       GrainShape grain, float sampleRate, VoiceDspState& mainState) noexcept
 {
     if (steady)
-        renderPasses<true> (work, line, numSamples, liveLanes, grain, sampleRate);
+        renderPasses<true> (work, line, numSamples, liveLanes, grain, sampleRate, mainState);
     else
-        renderPasses<false> (work, line, numSamples, liveLanes, grain, sampleRate);
+        renderPasses<false> (work, line, numSamples, liveLanes, grain, sampleRate, mainState);
+}
+
+void filterMainVoiceAlone (RenderWorkspace& work, int numSamples, VoiceDspState& mainState) noexcept
+{
+    MainFilter main (work.mainRun, mainState);
+    for (int j = 0; j < numSamples; ++j)
+        main.step (j);
+    main.store (mainState);
 }
 } // namespace SORVANEL_ISA

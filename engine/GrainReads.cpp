@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 inline namespace SORVANEL_ISA
 {
@@ -13,56 +14,69 @@ namespace
 // The taps' samples and their neighbours; the neighbour of the last sample is
 // the first, which only runs that pass the end of the line read.
 template <bool Wraps>
-inline void gatherTaps (RenderWorkspace::TapReads& reads, const float* buffer, int size, int numSamples,
-                        bool plainNeeded) noexcept
+inline void fetchPair (float* pair, const float* buffer, int size, int i) noexcept
 {
-    const auto nextOf = [size] (int i) noexcept { return Wraps && i + 1 == size ? 0 : i + 1; };
+    if (Wraps && i + 1 == size)
+    {
+        pair[0] = buffer[i];
+        pair[1] = buffer[0];
+    }
+    else
+    {
+        std::memcpy (pair, buffer + i, 2 * sizeof (float));
+    }
+}
+
+// The taps' samples and their neighbours; the neighbour of the last sample is
+// the first, which only runs that pass the end of the line read.
+template <bool Wraps>
+inline void gatherTaps (RenderWorkspace::TapReads& reads, const float* buffer, int size, int numSamples) noexcept
+{
     for (int t = 1; t < 3; ++t)
         for (int j = 0; j < numSamples; ++j)
-        {
-            const auto i = reads.index[t][j];
-            reads.a[t][j] = buffer[i];
-            reads.b[t][j] = buffer[nextOf (i)];
-        }
-    if (plainNeeded)
-        for (int j = 0; j < numSamples; ++j)
-        {
-            const auto needed = reads.plainMask[j] != 0;
-            const auto i = reads.index[0][j];
-            reads.a[0][j] = needed ? buffer[i] : 0.0f;
-            reads.b[0][j] = needed ? buffer[nextOf (i)] : 0.0f;
-        }
+            fetchPair<Wraps> (reads.pair[t][j], buffer, size, reads.index[t][j]);
+}
+
+// The plain reads' samples where they count, zeros elsewhere.
+template <bool Wraps>
+inline void gatherPlain (RenderWorkspace::TapReads& reads, const float* buffer, int size, int numSamples) noexcept
+{
+    for (int j = 0; j < numSamples; ++j)
+    {
+        if (reads.plainMask[j] != 0)
+            fetchPair<Wraps> (reads.pair[0][j], buffer, size, reads.index[0][j]);
+        else
+            reads.pair[0][j][0] = reads.pair[0][j][1] = 0.0f;
+    }
 }
 
 inline float interpolated (const RenderWorkspace::TapReads& reads, int tap, int j) noexcept
 {
-    return reads.a[tap][j] + (reads.b[tap][j] - reads.a[tap][j]) * reads.fraction[tap][j];
+    const auto* pair = reads.pair[tap][j];
+    return pair[0] + (pair[1] - pair[0]) * reads.fraction[tap][j];
 }
-} // namespace
 
-void renderGrainReads (RenderWorkspace::TapReads& reads, const float* writePosition, VoiceRun voice,
-                       const DelayLine& line, int numSamples, GrainShape grain) noexcept
+// Where the reads fall in the line, taps FirstTap to EndTap - 1 (0 is the
+// plain read, 1 and 2 the grain taps). Returns whether any falls on its last
+// sample.
+template <int FirstTap, int EndTap = 3>
+int placeReads (RenderWorkspace::TapReads& reads, const float* writePosition, VoiceRun voice, int size, int numSamples,
+                GrainShape grain) noexcept
 {
-    const auto* buffer = line.buffer.data();
-    const auto size = line.size;
     const auto length = static_cast<float> (size);
-    const auto* delaySamples = voice.delaySamples;
-    const auto* first = voice.first;
-    auto* second = voice.second;
-
-    // The second tap, half a grain behind: one wrap at most.
-    const auto halfGrain = 0.5f * grain.length;
-    for (int j = 0; j < numSamples; ++j)
-        second[j] = wrapOnce (halfGrain + first[j], grain.length);
-
     int readsLast = 0;
     SORVANEL_INDEPENDENT_ITERATIONS
     for (int j = 0; j < numSamples; ++j)
     {
         const auto wf = writePosition[j];
-        const auto tapDelay = delaySamples[j] + grain.offset;
-        const float position[3] = { wf - delaySamples[j], wf - (tapDelay + first[j]), wf - (tapDelay + second[j]) };
-        for (int t = 0; t < 3; ++t)
+        float position[3] = { wf - voice.delaySamples[j], 0.0f, 0.0f };
+        if constexpr (EndTap > 1)
+        {
+            const auto tapDelay = voice.delaySamples[j] + grain.offset;
+            position[1] = wf - (tapDelay + voice.first[j]);
+            position[2] = wf - (tapDelay + voice.second[j]);
+        }
+        for (int t = FirstTap; t < EndTap; ++t)
         {
             const auto pos = wrapOnce (position[t], length);
             const auto whole = static_cast<int> (pos);
@@ -73,6 +87,22 @@ void renderGrainReads (RenderWorkspace::TapReads& reads, const float* writePosit
             readsLast |= static_cast<int> (index == size - 1);
         }
     }
+    return readsLast;
+}
+} // namespace
+
+void renderGrainReads (RenderWorkspace::TapReads& reads, const float* writePosition, VoiceRun voice,
+                       const DelayLine& line, int numSamples, GrainShape grain) noexcept
+{
+    const auto* buffer = line.buffer.data();
+    const auto size = line.size;
+    const auto* first = voice.first;
+    auto* second = voice.second;
+
+    // The second tap, half a grain behind: one wrap at most.
+    const auto halfGrain = 0.5f * grain.length;
+    for (int j = 0; j < numSamples; ++j)
+        second[j] = wrapOnce (halfGrain + first[j], grain.length);
 
     // From kFullBlendCents of shift on, the blend is exactly 1 and the plain
     // read drops out: plain + (grain - plain) is the grain to within its last
@@ -86,11 +116,21 @@ void renderGrainReads (RenderWorkspace::TapReads& reads, const float* writePosit
         belowFullBlend -= reads.plainMask[j];
     }
 
+    const auto readsLast = belowFullBlend > 0 ? placeReads<0> (reads, writePosition, voice, size, numSamples, grain)
+                                              : placeReads<1> (reads, writePosition, voice, size, numSamples, grain);
+
     // Only runs with a read on the last sample need its neighbour wrapped.
     if (readsLast != 0)
-        gatherTaps<true> (reads, buffer, size, numSamples, belowFullBlend > 0);
+        gatherTaps<true> (reads, buffer, size, numSamples);
     else
-        gatherTaps<false> (reads, buffer, size, numSamples, belowFullBlend > 0);
+        gatherTaps<false> (reads, buffer, size, numSamples);
+    if (belowFullBlend > 0)
+    {
+        if (readsLast != 0)
+            gatherPlain<true> (reads, buffer, size, numSamples);
+        else
+            gatherPlain<false> (reads, buffer, size, numSamples);
+    }
 
     auto* shifted = voice.shifted;
     for (int j = 0; j < numSamples; ++j)
@@ -103,5 +143,20 @@ void renderGrainReads (RenderWorkspace::TapReads& reads, const float* writePosit
             const auto plain = interpolated (reads, 0, j);
             shifted[j] = choose (reads.plainMask[j], plain + grainBlend (cents[j]) * (shifted[j] - plain), shifted[j]);
         }
+}
+
+void renderPlainReads (RenderWorkspace::TapReads& reads, const float* writePosition, VoiceRun voice,
+                       const DelayLine& line, int numSamples) noexcept
+{
+    const auto size = line.size;
+    const auto readsLast = placeReads<0, 1> (reads, writePosition, voice, size, numSamples, {});
+    std::fill (reads.plainMask, reads.plainMask + numSamples, -1);
+    const auto* buffer = line.buffer.data();
+    if (readsLast != 0)
+        gatherPlain<true> (reads, buffer, size, numSamples);
+    else
+        gatherPlain<false> (reads, buffer, size, numSamples);
+    for (int j = 0; j < numSamples; ++j)
+        voice.shifted[j] = interpolated (reads, 0, j);
 }
 } // namespace SORVANEL_ISA

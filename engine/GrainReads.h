@@ -22,4 +22,9 @@ struct VoiceRun
 // every lane go through here.
 void renderGrainReads (RenderWorkspace::TapReads& reads, const float* writePosition, VoiceRun voice,
                        const DelayLine& line, int numSamples, GrainShape grain) noexcept;
+
+// The plain reads alone, for a voice with no blend at all: only its
+// delaySamples and shifted are used.
+void renderPlainReads (RenderWorkspace::TapReads& reads, const float* writePosition, VoiceRun voice,
+                       const DelayLine& line, int numSamples) noexcept;
 } // namespace SORVANEL_ISA

@@ -2,6 +2,7 @@
 
 #include "engine/GrainPitchShifter.h"
 #include "engine/GrainReads.h"
+#include "engine/VectorLoop.h"
 
 #include <algorithm>
 
@@ -82,14 +83,16 @@ inline float shiftedSample (const DelayLine& line, float writePosition, const Ma
     return plain + v.blend * (grained - plain);
 }
 
-// High-pass, low-pass, level and pan of one read sample.
-inline void filterAndPlace (RenderWorkspace& work, VoiceDspState& state, const MainSettings& v, int j, float x) noexcept
+// The coefficients of sample j into the run's rows.
+inline void storeSettings (RenderWorkspace::MainRun& run, int j, const MainSettings& v) noexcept
 {
-    const auto highPassed = highPassStep (v.highPassA, x, state.highPassPrevOutput, state.highPassPrevInput);
-    const auto y = lowPassStep (v.lowPassB, highPassed, state.lowPassState);
-    const auto amplitude = mainAmplitude (v.distanceGain, v.level, y, v.audible);
-    work.mainLeft[j] = amplitude * v.pan.left;
-    work.mainRight[j] = amplitude * v.pan.right;
+    run.highPassA[j] = v.highPassA;
+    run.lowPassB[j] = v.lowPassB;
+    run.distanceGain[j] = v.distanceGain;
+    run.level[j] = v.level;
+    run.audible[j] = v.audible;
+    run.panLeft[j] = v.pan.left;
+    run.panRight[j] = v.pan.right;
 }
 
 bool mainRampsStand (const RenderWorkspace& work) noexcept
@@ -102,55 +105,74 @@ bool mainRampsStand (const RenderWorkspace& work) noexcept
 }
 } // namespace
 
-void renderMainVoice (RenderWorkspace& work, EngineState& engine, int numSamples, GrainShape grain) noexcept
+void readMainVoice (RenderWorkspace& work, EngineState& engine, int numSamples, GrainShape grain) noexcept
 {
     const auto rate = engine.sampleRate;
     const auto& line = engine.delayLine;
+    auto& run = work.mainRun;
 
-    // Worked on a local copy, written back at the end of the run.
-    auto state = engine.mainState;
+    auto& state = engine.mainState;
     if (! state.grainStarted)
     {
         state.grainPhase = 0.0f;
         state.grainStarted = true;
     }
+    // Worked on a local copy, written back at the end of the run.
+    auto grainPhase = state.grainPhase;
 
-    const auto steady = mainRampsStand (work);
-    if (steady && settingsAt (work, 0, rate).blend != 0.0f)
+    run.ramping = ! mainRampsStand (work);
+    if (! run.ramping && settingsAt (work, 0, rate).blend != 0.0f)
     {
         // Shifted and standing still: the grain reads run as a lane's do.
         const auto v = settingsAt (work, 0, rate);
-        auto& run = work.mainRun;
+        storeSettings (run, 0, v);
         for (int j = 0; j < numSamples; ++j)
         {
-            state.grainPhase = wrapPosition ((1.0f - v.ratio) + state.grainPhase, grain.length);
-            run.first[j] = state.grainPhase;
+            grainPhase = wrapPosition ((1.0f - v.ratio) + grainPhase, grain.length);
+            run.first[j] = grainPhase;
         }
         std::fill (run.delaySamples, run.delaySamples + numSamples, v.delaySamples);
         std::fill (run.cents, run.cents + numSamples, work.mainCache.cents);
         renderGrainReads (work.reads, work.writePosition, { run.delaySamples, run.first, run.second, run.cents, run.shifted },
                           line, numSamples, grain);
-
-        for (int j = 0; j < numSamples; ++j)
-            filterAndPlace (work, state, v, j, run.shifted[j]);
     }
-    else if (steady)
+    else if (! run.ramping)
     {
+        // Standing still with no blend: the plain reads alone, and a grain
+        // phase that moves only where the ratio is not exactly one.
         const auto v = settingsAt (work, 0, rate);
-        for (int j = 0; j < numSamples; ++j)
-            filterAndPlace (work, state, v, j,
-                            shiftedSample (line, work.writePosition[j], v, state.grainPhase, grain));
+        storeSettings (run, 0, v);
+        if (v.ratio != 1.0f)
+            for (int j = 0; j < numSamples; ++j)
+                grainPhase = wrapPosition ((1.0f - v.ratio) + grainPhase, grain.length);
+        std::fill (run.delaySamples, run.delaySamples + numSamples, v.delaySamples);
+        renderPlainReads (work.reads, work.writePosition, { run.delaySamples, nullptr, nullptr, nullptr, run.shifted },
+                          line, numSamples);
     }
     else
     {
         for (int j = 0; j < numSamples; ++j)
         {
             const auto v = settingsAt (work, j, rate);
-            filterAndPlace (work, state, v, j,
-                            shiftedSample (line, work.writePosition[j], v, state.grainPhase, grain));
+            storeSettings (run, j, v);
+            run.shifted[j] = shiftedSample (line, work.writePosition[j], v, grainPhase, grain);
         }
     }
 
-    engine.mainState = state;
+    state.grainPhase = grainPhase;
+}
+
+void placeMainVoice (RenderWorkspace& work, int numSamples) noexcept
+{
+    const auto& run = work.mainRun;
+    const auto stride = run.ramping ? 1 : 0;
+    SORVANEL_INDEPENDENT_ITERATIONS
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto r = j * stride;
+        const auto amplitude = mainAmplitude (run.distanceGain[r], run.level[r], run.shifted[j], run.audible[r]);
+        work.mainLeft[j] = amplitude * run.panLeft[r];
+        work.mainRight[j] = amplitude * run.panRight[r];
+    }
 }
 } // namespace SORVANEL_ISA

@@ -158,11 +158,13 @@ struct RenderWorkspace
         int index[3][kRunLength];
         float fraction[3][kRunLength];
         std::int32_t plainMask[kRunLength]; // all ones where the plain read counts
-        float a[3][kRunLength];
-        float b[3][kRunLength];
+        // Each read's sample and its neighbour side by side, fetched as one.
+        float pair[3][kRunLength][2];
     };
 
-    // The main voice's run while it is shifted and its ramps stand.
+    // The main voice along a run: its reads (the first four while it is
+    // shifted and its ramps stand), its read and then filtered samples, and its
+    // coefficients, [sample], at sample 0 only while its ramps stand.
     struct MainRun
     {
         float delaySamples[kRunLength];
@@ -170,6 +172,15 @@ struct RenderWorkspace
         float second[kRunLength];
         float cents[kRunLength];
         float shifted[kRunLength];
+
+        bool ramping;
+        float highPassA[kRunLength];
+        float lowPassB[kRunLength];
+        float distanceGain[kRunLength];
+        float level[kRunLength];
+        float audible[kRunLength];
+        float panLeft[kRunLength];
+        float panRight[kRunLength];
     };
 
     // Runs end where the write index is a multiple of the run length, so the

@@ -163,8 +163,9 @@ public:
             renderInput (work, inLeft + start, inRight + start, n);
             writeInput (work, line, n);
             renderGlobals (work, engine.globalSmoothers, n);
-            renderMainVoice (work, engine, n, grain);
+            readMainVoice (work, engine, n, grain);
             renderCopies (work, engine, n, grain);
+            placeMainVoice (work, n);
 
             auto* right = outRight != nullptr ? outRight + start : nullptr;
             if (outputStands (work))
