@@ -22,21 +22,12 @@ constexpr float kPi = 3.1415927f;
 constexpr float kTwoPiExcess = 1.7484555e-7f;
 constexpr double kLn2 = 0.69314718055994530942;
 
-template <bool Steady>
+// The LFO phases of every lane while ramps move, all lanes stepped together.
 SORVANEL_NOINLINE void renderLfoPhases (RenderWorkspace& work, int numSamples, int liveLanes) noexcept
 {
     const auto& rows = work.rows;
     auto& lanes = work.lanes;
     auto& out = work.values;
-
-    if constexpr (Steady)
-    {
-        // Each phase on its own, mostly in closed form.
-        for (int l = 0; l < liveLanes; ++l)
-            for (int q = 0; q < 4; ++q)
-                stepLfoPhaseRun (lanes.lfoPhase[q][l], rows.lfoStep[l][q][0], out.phase[l][q], numSamples);
-        return;
-    }
 
     for (int j = 0; j < numSamples; ++j)
         for (int l = 0; l < liveLanes; ++l)
@@ -79,16 +70,32 @@ inline float sinceAnchor (float arg, float anchor) noexcept
         return whereNegative (d + kPi, (d + kTwoPi) - kTwoPiExcess, d);
 }
 
+// The LFO phases of a lane that drift reads: stepped into the workspace, or
+// in closed form from where the run starts (then never stored).
+struct LfoPhases
+{
+    const float* stepped[4];
+    float start[4];
+    float spacedStep[4];
+};
+
 // Drift, delay and pitch ratio of one lane along the run.
-template <bool Steady, bool WrapFree>
-SORVANEL_NOINLINE void renderDrift (RenderWorkspace& work, int lane, int numSamples, float sampleRate) noexcept
+template <bool Steady, bool WrapFree, bool ClosedForm>
+SORVANEL_NOINLINE void renderDrift (RenderWorkspace& work, int lane, int numSamples, float sampleRate,
+                                    const LfoPhases& lfo) noexcept
 {
     const auto& rows = work.rows;
     const auto& lanes = work.lanes;
     auto& out = work.values;
     const auto l = static_cast<size_t> (lane);
 
-    const float* phase[4] = { out.phase[l][0], out.phase[l][1], out.phase[l][2], out.phase[l][3] };
+    const float* phase[4] = { lfo.stepped[0], lfo.stepped[1], lfo.stepped[2], lfo.stepped[3] };
+    float start[4], spacedStep[4];
+    for (size_t q = 0; q < 4; ++q)
+    {
+        start[q] = lfo.start[q];
+        spacedStep[q] = lfo.spacedStep[q];
+    }
     float offset[4], anchorArg[4], anchorSin[4], anchorCos[4];
     for (size_t q = 0; q < 4; ++q)
     {
@@ -108,7 +115,10 @@ SORVANEL_NOINLINE void renderDrift (RenderWorkspace& work, int lane, int numSamp
         const auto r = Steady ? 0 : j;
         float d[4];
         for (int q = 0; q < 4; ++q)
-            d[q] = sinceAnchor<WrapFree> (offset[q] + phase[q][j], anchorArg[q]);
+        {
+            const auto p = ClosedForm ? closedFormPhase (start[q], spacedStep[q], j) : phase[q][j];
+            d[q] = sinceAnchor<WrapFree> (offset[q] + p, anchorArg[q]);
+        }
         const auto sin0 = anchorSin[0] * cosOfSmall (d[0]) + anchorCos[0] * sinOfSmall (d[0]);
         const auto sin1 = anchorSin[1] * cosOfSmall (d[1]) + anchorCos[1] * sinOfSmall (d[1]);
         const auto sin2 = anchorSin[2] * cosOfSmall (d[2]) + anchorCos[2] * sinOfSmall (d[2]);
@@ -328,30 +338,92 @@ SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSample
 
 // Whether no LFO phase of the lane wrapped since its anchor: the phases only
 // grow between wraps, so the run's last step decides.
-bool wrapFreeSinceAnchor (const RenderWorkspace& work, int lane, int numSamples) noexcept
+// Whether no LFO phase of the lane wrapped since its anchor: the phases only
+// grow between wraps, so the run's last step decides.
+bool wrapFreeSinceAnchor (const RenderWorkspace& work, int lane, const float (&lastPhase)[4]) noexcept
 {
     const auto l = static_cast<size_t> (lane);
     const auto& lanes = work.lanes;
     auto wrapFree = true;
     for (size_t q = 0; q < 4; ++q)
-        wrapFree = wrapFree
-                   && (lanes.argOffset[q][l] + work.values.phase[l][q][numSamples - 1]) - lanes.anchorArg[q][l] >= 0.0f;
+        wrapFree = wrapFree && (lanes.argOffset[q][l] + lastPhase[q]) - lanes.anchorArg[q][l] >= 0.0f;
     return wrapFree;
+}
+
+template <bool Steady, bool ClosedForm>
+void renderDrift (RenderWorkspace& work, int lane, int numSamples, float sampleRate, const LfoPhases& lfo,
+                  const float (&lastPhase)[4]) noexcept
+{
+    if (wrapFreeSinceAnchor (work, lane, lastPhase))
+        renderDrift<Steady, true, ClosedForm> (work, lane, numSamples, sampleRate, lfo);
+    else
+        renderDrift<Steady, false, ClosedForm> (work, lane, numSamples, sampleRate, lfo);
+}
+
+// LFO phases, then drift, lane by lane. A steady lane whose four phases have
+// the closed form over the whole run (most runs) never stores them.
+template <bool Steady>
+void renderLfoAndDrift (RenderWorkspace& work, int numSamples, int liveLanes, float sampleRate) noexcept
+{
+    auto& lanes = work.lanes;
+    auto& values = work.values;
+    const auto last = static_cast<size_t> (numSamples - 1);
+
+    if constexpr (Steady)
+    {
+        for (int lane = 0; lane < liveLanes; ++lane)
+        {
+            const auto l = static_cast<size_t> (lane);
+            LfoPhases lfo {};
+            auto closedForm = true;
+            for (size_t q = 0; q < 4; ++q)
+                closedForm = closedForm
+                             && lfoPhaseRunIsClosedForm (lanes.lfoPhase[q][l], work.rows.lfoStep[l][q][0], numSamples,
+                                                         lfo.spacedStep[q]);
+            float lastPhase[4];
+            if (closedForm)
+            {
+                for (size_t q = 0; q < 4; ++q)
+                {
+                    lfo.start[q] = lanes.lfoPhase[q][l];
+                    lastPhase[q] = closedFormPhase (lfo.start[q], lfo.spacedStep[q], numSamples - 1);
+                    lanes.lfoPhase[q][l] = lastPhase[q];
+                }
+                renderDrift<true, true> (work, lane, numSamples, sampleRate, lfo, lastPhase);
+                continue;
+            }
+
+            for (size_t q = 0; q < 4; ++q)
+            {
+                stepLfoPhaseRun (lanes.lfoPhase[q][l], work.rows.lfoStep[l][q][0], values.phase[l][q], numSamples);
+                lfo.stepped[q] = values.phase[l][q];
+                lastPhase[q] = values.phase[l][q][last];
+            }
+            renderDrift<true, false> (work, lane, numSamples, sampleRate, lfo, lastPhase);
+        }
+        return;
+    }
+
+    renderLfoPhases (work, numSamples, liveLanes);
+    for (int lane = 0; lane < liveLanes; ++lane)
+    {
+        const auto l = static_cast<size_t> (lane);
+        LfoPhases lfo {};
+        float lastPhase[4];
+        for (size_t q = 0; q < 4; ++q)
+        {
+            lfo.stepped[q] = values.phase[l][q];
+            lastPhase[q] = values.phase[l][q][last];
+        }
+        renderDrift<false, false> (work, lane, numSamples, sampleRate, lfo, lastPhase);
+    }
 }
 
 template <bool Steady>
 void renderPasses (RenderWorkspace& work, const DelayLine& line, int numSamples, int liveLanes, GrainShape grain,
                    float sampleRate, VoiceDspState& mainState) noexcept
 {
-    renderLfoPhases<Steady> (work, numSamples, liveLanes);
-
-    for (int l = 0; l < liveLanes; ++l)
-    {
-        if (wrapFreeSinceAnchor (work, l, numSamples))
-            renderDrift<Steady, true> (work, l, numSamples, sampleRate);
-        else
-            renderDrift<Steady, false> (work, l, numSamples, sampleRate);
-    }
+    renderLfoAndDrift<Steady> (work, numSamples, liveLanes, sampleRate);
 
     switch (liveLanes)
     {
