@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__AVX2__)
+ #include <immintrin.h>
+#endif
+
 inline namespace SORVANEL_ISA
 {
 namespace
@@ -27,14 +31,65 @@ inline void fetchPair (float* pair, const float* buffer, int size, int i) noexce
     }
 }
 
+#if defined(__AVX2__)
+// Eight reads' pairs at once where all eight lie less than 23 samples past
+// the first, as a tap's reads along a run mostly do (they advance by the
+// pitch ratio, at most about two samples a sample): three loads and shuffles
+// in place of eight scattered loads. False, with nothing written, elsewhere
+// (a grain's jump, the end of the line).
+inline bool fetchNearbyPairs (float* pairs, const float* buffer, int size, const int* index) noexcept
+{
+    constexpr int kWindow = 24;
+    const auto base = index[0];
+    if (base > size - kWindow)
+        return false;
+    const auto offsets = _mm256_sub_epi32 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (index)),
+                                           _mm256_set1_epi32 (base));
+    const auto outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (offsets, _mm256_set1_epi32 (kWindow - 2)),
+                                          _mm256_cmpgt_epi32 (_mm256_setzero_si256(), offsets));
+    if (! _mm256_testz_si256 (outside, outside))
+        return false;
+
+    const auto* window = buffer + base;
+    const __m256 parts[3] = { _mm256_loadu_ps (window), _mm256_loadu_ps (window + 8), _mm256_loadu_ps (window + 16) };
+    const auto pick = [&parts] (__m256i at) noexcept
+    {
+        const auto fromSecond = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (at, _mm256_set1_epi32 (7)));
+        const auto fromThird = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (at, _mm256_set1_epi32 (15)));
+        const auto firstTwo = _mm256_blendv_ps (_mm256_permutevar8x32_ps (parts[0], at),
+                                                _mm256_permutevar8x32_ps (parts[1], at), fromSecond);
+        return _mm256_blendv_ps (firstTwo, _mm256_permutevar8x32_ps (parts[2], at), fromThird);
+    };
+    const auto a = pick (offsets);
+    const auto b = pick (_mm256_add_epi32 (offsets, _mm256_set1_epi32 (1)));
+
+    // a0 b0 a1 b1 ... a7 b7
+    const auto low = _mm256_unpacklo_ps (a, b);
+    const auto high = _mm256_unpackhi_ps (a, b);
+    _mm256_storeu_ps (pairs, _mm256_permute2f128_ps (low, high, 0x20));
+    _mm256_storeu_ps (pairs + 8, _mm256_permute2f128_ps (low, high, 0x31));
+    return true;
+}
+#endif
+
 // The taps' samples and their neighbours; the neighbour of the last sample is
 // the first, which only runs that pass the end of the line read.
 template <bool Wraps>
 inline void gatherTaps (RenderWorkspace::TapReads& reads, const float* buffer, int size, int numSamples) noexcept
 {
     for (int t = 1; t < 3; ++t)
-        for (int j = 0; j < numSamples; ++j)
+    {
+        int j = 0;
+#if defined(__AVX2__)
+        if constexpr (! Wraps)
+            for (; j + 8 <= numSamples; j += 8)
+                if (! fetchNearbyPairs (reads.pair[t][j], buffer, size, reads.index[t] + j))
+                    for (int k = j; k < j + 8; ++k)
+                        fetchPair<false> (reads.pair[t][k], buffer, size, reads.index[t][k]);
+#endif
+        for (; j < numSamples; ++j)
             fetchPair<Wraps> (reads.pair[t][j], buffer, size, reads.index[t][j]);
+    }
 }
 
 // The plain reads' samples where they count, zeros elsewhere.
