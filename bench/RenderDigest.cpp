@@ -46,24 +46,7 @@ juce::AudioBuffer<float> render (const RenderSetting& row, const juce::AudioBuff
         setParameter (p, v.id, v.value);
     p.prepareToPlay (row.sampleRate, row.blockSize);
 
-    const auto numChannels = std::max (numIn, numOut);
-    juce::AudioBuffer<float> out (numChannels, input.getNumSamples()), block (numChannels, row.blockSize);
-    int blockIndex = 0;
-    for (int start = 0; start < input.getNumSamples(); start += row.blockSize, ++blockIndex)
-    {
-        for (const auto& change : row.automation)
-            if (change.atBlock == blockIndex)
-                setParameter (p, change.id, change.value);
-        const auto n = std::min (row.blockSize, input.getNumSamples() - start);
-        block.setSize (numChannels, n, false, false, true);
-        block.clear();
-        for (int ch = 0; ch < numIn; ++ch)
-            block.copyFrom (ch, 0, input, ch, start, n);
-        process (p, block);
-        for (int ch = 0; ch < numChannels; ++ch)
-            out.copyFrom (ch, start, block, ch, 0, n);
-    }
-    return out;
+    return processRow (p, row, input, numIn, std::max (numIn, numOut));
 }
 
 void print (const std::string& what, const juce::AudioBuffer<float>& output)

@@ -225,6 +225,35 @@ inline double applyParameter (juce::AudioProcessor& processor, const std::string
     return p->convertFrom0to1 (p->getValue());
 }
 
+// A prepared processor run over the input in the row's blocks, with the row's
+// automation between them. The blocks are numChannels wide: the input's first
+// numIn channels, the rest silent on the way in.
+inline juce::AudioBuffer<float> processRow (juce::AudioProcessor& processor, const RenderSetting& row,
+                                            const juce::AudioBuffer<float>& input, int numIn, int numChannels)
+{
+    juce::AudioBuffer<float> out (numChannels, input.getNumSamples());
+    juce::AudioBuffer<float> block (numChannels, row.blockSize);
+    juce::MidiBuffer midi;
+
+    int blockIndex = 0;
+    for (int start = 0; start < input.getNumSamples(); start += row.blockSize, ++blockIndex)
+    {
+        for (const auto& change : row.automation)
+            if (change.atBlock == blockIndex)
+                applyParameter (processor, change.id, change.value);
+
+        const auto n = std::min (row.blockSize, input.getNumSamples() - start);
+        block.setSize (numChannels, n, false, false, true);
+        block.clear();
+        for (int ch = 0; ch < numIn; ++ch)
+            block.copyFrom (ch, 0, input, ch, start, n);
+        processor.processBlock (block, midi);
+        for (int ch = 0; ch < numChannels; ++ch)
+            out.copyFrom (ch, start, block, ch, 0, n);
+    }
+    return out;
+}
+
 // Every parameter's current plain value, by ID.
 inline DoublePrecisionModel::ParameterValues snapshotParameters (juce::AudioProcessor& processor)
 {
