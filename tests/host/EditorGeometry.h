@@ -34,6 +34,18 @@ inline juce::Rectangle<float> undoButton (int editorWidth, int editorHeight)
     return { x, roundHalfAway ((h - side) * 0.5f), side, side };
 }
 
+// Redo: Undo's size, right of it by a fifth of the unrounded side, counted
+// from the bar's margin without Undo's 1 % of width.
+inline juce::Rectangle<float> redoButton (int editorWidth, int editorHeight)
+{
+    const auto h = menuBarHeight (editorHeight);
+    const auto margin = std::max (0.12f * h, 6.0f);
+    const auto d = std::max (0.9f * h - 2.0f * margin, 18.0f);
+    const auto side = roundHalfAway (d);
+    const auto gap = std::trunc (std::max (1.0f, (float) (0.2 * (double) d)));
+    return { roundHalfAway (margin) + side + gap, roundHalfAway ((h - side) * 0.5f), side, side };
+}
+
 // The Preset button: 0.24 of the width, centred a little left of the
 // middle, as high as Undo, at the bar's margin from the top.
 inline juce::Rectangle<float> presetButton (int editorWidth, int editorHeight)

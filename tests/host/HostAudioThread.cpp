@@ -32,7 +32,7 @@ void HostAudioThread::run()
         stats.add (buffer);
         if (! stats.finite())
             finite = false;
-        ++blocks;
+        blocks.fetch_add (1, std::memory_order_relaxed);
 
         pacer.waitForNextBlock (*this);
     }

@@ -47,8 +47,11 @@ public:
     void start();
     void stop();
 
-    // Blocks processed since start(); the window harness waits on it.
-    std::int64_t blocksProcessed() const noexcept { return blocks.load(); }
+    // Blocks processed since start(); the window harness waits on it. The
+    // count is relaxed on both sides: reading it must not order the audio
+    // thread's work before the message thread's, or ThreadSanitizer would
+    // miss a race the plug-in's own code leaves open.
+    std::int64_t blocksProcessed() const noexcept { return blocks.load (std::memory_order_relaxed); }
 
     // True while every output sample so far was finite.
     bool outputFinite() const noexcept { return finite.load(); }

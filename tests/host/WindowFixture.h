@@ -29,6 +29,9 @@
 // - What the host sees: value (normalised 0..1), valueText (the plug-in's
 //   text) and gesturesBegun/gesturesEnded, by parameter ID ("voice2_pan") or
 //   display name; editorSize() is the size the host's window has.
+// - The host's audio thread runs from load to unload. Count audioBlocks()
+//   before an action; once the host has seen its change,
+//   audioProcessedThrough (count) checks the audio thread ran through it.
 // - What the user sees: screenLook (area) is the screen's picture there, and
 //   looksDifferent compares two; wait on them for a control that lights up.
 //   EditorGeometry.h works out where the editor's controls are.
@@ -50,6 +53,7 @@ class WindowTest : public ::testing::Test
 {
 protected:
     static constexpr int kTimeoutMs = WindowHarness::kDefaultTimeoutMs;
+    static constexpr int kBlocksAfterAChange = 3;
 
     struct Until
     {
@@ -139,6 +143,28 @@ protected:
     juce::Image screenLook (juce::Rectangle<int> screenArea) { return h.screenImage (screenArea); }
 
     static bool looksDifferent (const juce::Image& a, const juce::Image& b) { return ! WindowHarness::sameImage (a, b); }
+
+    // Blocks the host's audio thread has processed so far.
+    std::int64_t audioBlocks() { return h.audio().blocksProcessed(); }
+
+    // Right after a change the host has seen: the host's audio thread had
+    // processed blocks before the change began (`blocksBefore`, counted just
+    // before the user acted) and goes on processing after it, every sample
+    // finite. So the change met a running audio thread, and a change that
+    // stalls it or breaks its output fails here.
+    ::testing::AssertionResult audioProcessedThrough (std::int64_t blocksBefore)
+    {
+        if (blocksBefore < 1)
+            return ::testing::AssertionFailure() << "the audio thread had processed no block before the change";
+        const auto afterChange = audioBlocks();
+        if (auto goesOn = waitFor (until ("the audio thread processes blocks after the change",
+                                          [&] { return audioBlocks() > afterChange + kBlocksAfterAChange; }));
+            ! goesOn)
+            return goesOn;
+        if (! h.audio().outputFinite())
+            return ::testing::AssertionFailure() << "the audio thread's output was not finite";
+        return ::testing::AssertionSuccess();
+    }
 
     float value (const juce::String& idOrName) { return h.normalisedValue (idOrName); }
     juce::String valueText (const juce::String& idOrName) { return h.valueText (idOrName); }

@@ -75,10 +75,11 @@ TEST_F (EditorWindowTest, KnobDragReachesTheHostAndUndoBringsItBack)
     // The user waits for Undo to light up, then clicks it.
     ASSERT_TRUE (waitFor (until ("Undo lights up",
                                  [&] { return looksDifferent (screenLook (undoButton()), undoWhileDisabled); })));
+    const auto blocks = audioBlocks();
     ASSERT_TRUE (click (undoButton().getCentre(),
                         until ("the host sees Mix back at " + mixBefore,
                                [&] { return valueText ("mix") == mixBefore; })));
-    EXPECT_TRUE (harness().audio().outputFinite());
+    EXPECT_TRUE (audioProcessedThrough (blocks));
 }
 
 // The host moves Mix and Main Pan away and back: what the window repainted
