@@ -124,8 +124,8 @@ TEST_F (HostTest, KnobDragsOnTheMessageThreadWhileProcessingSmallBlocks)
 // Whole-state changes as a host makes them: the message thread restores one
 // saved state after another (the module applies each under its audio callback
 // lock and resets the engine) while the audio thread processes. Preset loads,
-// undo and redo have no way in from a host; the in-process concurrency test
-// (tests/state) covers them.
+// undo and redo have no way in from a host but the editor: the window tests
+// make them there, and the in-process concurrency test (tests/state) too.
 TEST_F (HostTest, RestoresOnTheMessageThreadWhileAudioThreadProcesses)
 {
     constexpr int blockSize = 128, numBlocks = 1500;
