@@ -258,6 +258,48 @@ struct MainFilter
     float highPassOut, highPassIn, lowPass;
 };
 
+// One lane's high-pass then low-pass, a sample at a time in place of its
+// shifted sample, with its state held here.
+struct FilterLane
+{
+    FilterLane (const RenderWorkspace::LaneRows& laneRows, RenderWorkspace::LaneValues& values, int lane,
+                float highPassOutState, float highPassInState, float lowPassState) noexcept
+        : rows (laneRows), x (values.shifted[lane]), l (lane), highPassOut (highPassOutState),
+          highPassIn (highPassInState), lowPass (lowPassState)
+    {
+    }
+
+    void load (float highPassOutState, float highPassInState, float lowPassState) noexcept
+    {
+        highPassOut = highPassOutState;
+        highPassIn = highPassInState;
+        lowPass = lowPassState;
+    }
+
+    void store (float& highPassOutState, float& highPassInState, float& lowPassState) const noexcept
+    {
+        highPassOutState = highPassOut;
+        highPassInState = highPassIn;
+        lowPassState = lowPass;
+    }
+
+    // A copy that stands still keeps its filters.
+    template <bool Steady>
+    void step (int j) noexcept
+    {
+        const auto r = Steady ? 0 : j;
+        if (! Steady && rows.running[l][r] == 0.0f)
+            return;
+        const auto highPassed = highPassStep (rows.highPassA[l][r], x[j], highPassOut, highPassIn);
+        x[j] = lowPassStep (rows.lowPassB[l][r], highPassed, lowPass);
+    }
+
+    const RenderWorkspace::LaneRows& rows;
+    float* x;
+    int l;
+    float highPassOut, highPassIn, lowPass;
+};
+
 // The high-pass then the low-pass, in place of the shifted sample, then the
 // wet sum; a copy that stands still keeps its filters and adds nothing. (The
 // sum is part of this pass: as a pass of its own, GCC 12 packed the filters'
@@ -311,18 +353,27 @@ SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSample
     }
     else
     {
-        for (int j = 0; j < numSamples; ++j)
+        // Lanes two by two, each pair's chains in registers, the main voice's
+        // beside the first pair's.
+        for (int first = 0; first < liveLanes; first += 2)
         {
-            const auto r = Steady ? 0 : j;
-            for (int l = 0; l < liveLanes; ++l)
+            const auto withMain = first == 0;
+            const auto pair = first + 1 < liveLanes;
+            FilterLane lane[2] = { { rows, out, first, highPassOut[first], highPassIn[first], lowPass[first] },
+                                   { rows, out, pair ? first + 1 : first, 0.0f, 0.0f, 0.0f } };
+            if (pair)
+                lane[1].load (highPassOut[first + 1], highPassIn[first + 1], lowPass[first + 1]);
+            for (int j = 0; j < numSamples; ++j)
             {
-                if (! Steady && rows.running[l][r] == 0.0f)
-                    continue;
-
-                const auto highPassed = highPassStep (rows.highPassA[l][r], out.shifted[l][j], highPassOut[l], highPassIn[l]);
-                out.shifted[l][j] = lowPassStep (rows.lowPassB[l][r], highPassed, lowPass[l]);
+                lane[0].step<Steady> (j);
+                if (pair)
+                    lane[1].step<Steady> (j);
+                if (withMain)
+                    main.step (j);
             }
-            main.step (j);
+            lane[0].store (highPassOut[first], highPassIn[first], lowPass[first]);
+            if (pair)
+                lane[1].store (highPassOut[first + 1], highPassIn[first + 1], lowPass[first + 1]);
         }
     }
     main.store (mainState);
