@@ -17,29 +17,26 @@ namespace
 {
 // The taps' samples and their neighbours; the neighbour of the last sample is
 // the first, which only runs that pass the end of the line read.
+// A read's sample and its neighbour; the neighbour of the last sample is the
+// first, which only runs that pass the end of the line read.
 template <bool Wraps>
-inline void fetchPair (float* pair, const float* buffer, int size, int i) noexcept
+inline void fetchPair (RenderWorkspace::TapReads& reads, int tap, int j, const float* buffer, int size) noexcept
 {
-    if (Wraps && i + 1 == size)
-    {
-        pair[0] = buffer[i];
-        pair[1] = buffer[0];
-    }
-    else
-    {
-        std::memcpy (pair, buffer + i, 2 * sizeof (float));
-    }
+    const auto i = reads.index[tap][j];
+    reads.a[tap][j] = buffer[i];
+    reads.b[tap][j] = buffer[Wraps && i + 1 == size ? 0 : i + 1];
 }
 
 #if defined(__AVX2__)
-// Eight reads' pairs at once where all eight lie less than 23 samples past
-// the first, as a tap's reads along a run mostly do (they advance by the
-// pitch ratio, at most about two samples a sample): three loads and shuffles
-// in place of eight scattered loads. False, with nothing written, elsewhere
-// (a grain's jump, the end of the line).
-inline bool fetchNearbyPairs (float* pairs, const float* buffer, int size, const int* index) noexcept
+// Eight reads' samples and neighbours at once where all eight lie less than
+// 23 samples past the first, as a tap's reads along a run mostly do (they
+// advance by the pitch ratio, at most about two samples a sample): three loads
+// and shuffles in place of sixteen scattered loads. False, with nothing
+// written, elsewhere (a grain's jump, the end of the line).
+inline bool fetchNearbyPairs (RenderWorkspace::TapReads& reads, int tap, int j, const float* buffer, int size) noexcept
 {
     constexpr int kWindow = 24;
+    const auto* index = reads.index[tap] + j;
     const auto base = index[0];
     if (base > size - kWindow)
         return false;
@@ -60,20 +57,13 @@ inline bool fetchNearbyPairs (float* pairs, const float* buffer, int size, const
                                                 _mm256_permutevar8x32_ps (parts[1], at), fromSecond);
         return _mm256_blendv_ps (firstTwo, _mm256_permutevar8x32_ps (parts[2], at), fromThird);
     };
-    const auto a = pick (offsets);
-    const auto b = pick (_mm256_add_epi32 (offsets, _mm256_set1_epi32 (1)));
-
-    // a0 b0 a1 b1 ... a7 b7
-    const auto low = _mm256_unpacklo_ps (a, b);
-    const auto high = _mm256_unpackhi_ps (a, b);
-    _mm256_storeu_ps (pairs, _mm256_permute2f128_ps (low, high, 0x20));
-    _mm256_storeu_ps (pairs + 8, _mm256_permute2f128_ps (low, high, 0x31));
+    _mm256_storeu_ps (reads.a[tap] + j, pick (offsets));
+    _mm256_storeu_ps (reads.b[tap] + j, pick (_mm256_add_epi32 (offsets, _mm256_set1_epi32 (1))));
     return true;
 }
 #endif
 
-// The taps' samples and their neighbours; the neighbour of the last sample is
-// the first, which only runs that pass the end of the line read.
+// The grain taps' samples and their neighbours.
 template <bool Wraps>
 inline void gatherTaps (RenderWorkspace::TapReads& reads, const float* buffer, int size, int numSamples) noexcept
 {
@@ -83,12 +73,12 @@ inline void gatherTaps (RenderWorkspace::TapReads& reads, const float* buffer, i
 #if defined(__AVX2__)
         if constexpr (! Wraps)
             for (; j + 8 <= numSamples; j += 8)
-                if (! fetchNearbyPairs (reads.pair[t][j], buffer, size, reads.index[t] + j))
+                if (! fetchNearbyPairs (reads, t, j, buffer, size))
                     for (int k = j; k < j + 8; ++k)
-                        fetchPair<false> (reads.pair[t][k], buffer, size, reads.index[t][k]);
+                        fetchPair<false> (reads, t, k, buffer, size);
 #endif
         for (; j < numSamples; ++j)
-            fetchPair<Wraps> (reads.pair[t][j], buffer, size, reads.index[t][j]);
+            fetchPair<Wraps> (reads, t, j, buffer, size);
     }
 }
 
@@ -99,16 +89,15 @@ inline void gatherPlain (RenderWorkspace::TapReads& reads, const float* buffer, 
     for (int j = 0; j < numSamples; ++j)
     {
         if (reads.plainMask[j] != 0)
-            fetchPair<Wraps> (reads.pair[0][j], buffer, size, reads.index[0][j]);
+            fetchPair<Wraps> (reads, 0, j, buffer, size);
         else
-            reads.pair[0][j][0] = reads.pair[0][j][1] = 0.0f;
+            reads.a[0][j] = reads.b[0][j] = 0.0f;
     }
 }
 
 inline float interpolated (const RenderWorkspace::TapReads& reads, int tap, int j) noexcept
 {
-    const auto* pair = reads.pair[tap][j];
-    return pair[0] + (pair[1] - pair[0]) * reads.fraction[tap][j];
+    return reads.a[tap][j] + (reads.b[tap][j] - reads.a[tap][j]) * reads.fraction[tap][j];
 }
 
 // Where the reads fall in the line, taps FirstTap to EndTap - 1 (0 is the

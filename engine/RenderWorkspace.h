@@ -158,8 +158,8 @@ struct RenderWorkspace
         int index[3][kRunLength];
         float fraction[3][kRunLength];
         std::int32_t plainMask[kRunLength]; // all ones where the plain read counts
-        // Each read's sample and its neighbour side by side, fetched as one.
-        float pair[3][kRunLength][2];
+        float a[3][kRunLength]; // each read's sample
+        float b[3][kRunLength]; // and its neighbour
     };
 
     // The main voice along a run: its reads (the first four while it is
