@@ -86,7 +86,19 @@ inline void gatherTaps (RenderWorkspace::TapReads& reads, const float* buffer, i
 template <bool Wraps>
 inline void gatherPlain (RenderWorkspace::TapReads& reads, const float* buffer, int size, int numSamples) noexcept
 {
-    for (int j = 0; j < numSamples; ++j)
+    int j = 0;
+#if defined(__AVX2__)
+    // A voice with no blend reads one sample further each sample.
+    if constexpr (! Wraps)
+        for (; j + 8 <= numSamples; j += 8)
+        {
+            const auto* mask = reads.plainMask + j;
+            const auto all = mask[0] & mask[1] & mask[2] & mask[3] & mask[4] & mask[5] & mask[6] & mask[7];
+            if (all == 0 || ! fetchNearbyPairs (reads, 0, j, buffer, size))
+                break;
+        }
+#endif
+    for (; j < numSamples; ++j)
     {
         if (reads.plainMask[j] != 0)
             fetchPair<Wraps> (reads, 0, j, buffer, size);
