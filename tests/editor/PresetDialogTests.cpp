@@ -304,7 +304,10 @@ TEST_F (PresetDialogTest, SuccessBoxClosesItselfAfterThreeSeconds)
     EXPECT_EQ (buttonTextsOf (*box), juce::StringArray ("OK"));
 
     ASSERT_TRUE (waitUntilDialogGone (kSuccess, 15000));
-    EXPECT_GE (juce::Time::getMillisecondCounter() - opened, 2990u);
+    // JUCE's timer thread charges a timer started mid-cycle with the whole
+    // cycle, up to the 300 ms it waits for a busy message thread, so the box
+    // may close that much (and a loaded machine's little more) before 3 s.
+    EXPECT_GE (juce::Time::getMillisecondCounter() - opened, 2600u);
 
     // OK (or Return) closes it before that; its own close then finds it gone.
     bar().showMessage (kSuccess, "second");
