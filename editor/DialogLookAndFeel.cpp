@@ -15,11 +15,6 @@ const juce::Colour kButtonFill { 0xff181e24 };
 const juce::Colour kButtonFillOver { 0xff30363b };
 const juce::Colour kButtonFillDown { 0xff3b4045 };
 const juce::Colour kOutline { 0xff384452 };
-
-juce::Rectangle<int> roundedRect (float x, float y, float w, float h)
-{
-    return { roundHalfAway (x), roundHalfAway (y), roundHalfAway (w), roundHalfAway (h) };
-}
 } // namespace
 
 DialogLookAndFeel::DialogLookAndFeel()
@@ -69,13 +64,13 @@ juce::Array<juce::Rectangle<int>> DialogLookAndFeel::placeAlertButtons (int numB
     {
         const auto buttonWidth = kPairButtonWidth * w;
         const auto halfGap = 0.5f * kPairGap * w;
-        placed.add (roundedRect (0.5f * w - buttonWidth - halfGap, kButtonTop * h, buttonWidth, kButtonHeight * h));
-        placed.add (roundedRect (0.5f * w + halfGap, kButtonTop * h, buttonWidth, kButtonHeight * h));
+        placed.add (roundedBounds (0.5f * w - buttonWidth - halfGap, kButtonTop * h, buttonWidth, kButtonHeight * h));
+        placed.add (roundedBounds (0.5f * w + halfGap, kButtonTop * h, buttonWidth, kButtonHeight * h));
     }
     else if (numButtons == 1)
     {
         const auto buttonWidth = kSingleButtonWidth * w;
-        placed.add (roundedRect ((w - buttonWidth) * 0.5f, kButtonTop * h, buttonWidth, kButtonHeight * h));
+        placed.add (roundedBounds ((w - buttonWidth) * 0.5f, kButtonTop * h, buttonWidth, kButtonHeight * h));
     }
 
     return placed;

@@ -1,11 +1,24 @@
 #pragma once
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <cmath>
 
 // Whole pixels and sizes round halves away from zero; JUCE 7's roundToInt
 // rounds them to even, which would move layouts by a pixel.
 inline int roundHalfAway (float value) noexcept { return static_cast<int> (std::lround (value)); }
 inline int roundHalfAway (double value) noexcept { return static_cast<int> (std::lround (value)); }
+
+// A rectangle in whole pixels: its position and its size each rounded alike.
+inline juce::Rectangle<int> roundedBounds (float x, float y, float w, float h) noexcept
+{
+    return { roundHalfAway (x), roundHalfAway (y), roundHalfAway (w), roundHalfAway (h) };
+}
+
+inline juce::Rectangle<int> roundedBounds (juce::Rectangle<float> r) noexcept
+{
+    return roundedBounds (r.getX(), r.getY(), r.getWidth(), r.getHeight());
+}
 
 // A value to the given number of decimals, halves away from zero, keeping
 // the sign of a zero result (-0.3 to no decimals gives -0). Values arrive as

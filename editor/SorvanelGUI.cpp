@@ -103,13 +103,6 @@ juce::PopupMenu::Options menuOptionsAt (juce::Point<int> screenPosition)
 
 constexpr const char* kGlobalKnobSuffixes[] = { "%", " m", " ms", "%", " dB", "%", " dB" };
 
-juce::Rectangle<int> roundedBounds (float x, float y, float w, float h)
-{
-    return { roundHalfAway (x), roundHalfAway (y), roundHalfAway (w), roundHalfAway (h) };
-}
-
-juce::Rectangle<int> roundedBounds (juce::Rectangle<float> r) { return roundedBounds (r.getX(), r.getY(), r.getWidth(), r.getHeight()); }
-
 // Two buttons side by side near the top right of a panel, as fractions of it.
 struct ButtonPairLayout
 {

@@ -38,8 +38,7 @@ juce::Font boldFont (float height) { return juce::Font (height, juce::Font::bold
 // whole pixels; a box of no width or height draws nothing.
 void drawTextIn (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, juce::Justification justification)
 {
-    const juce::Rectangle<int> pixels (roundHalfAway (box.getX()), roundHalfAway (box.getY()),
-                                       roundHalfAway (box.getWidth()), roundHalfAway (box.getHeight()));
+    const auto pixels = roundedBounds (box);
     if (pixels.getWidth() <= 0 || pixels.getHeight() <= 0)
         return;
 
