@@ -176,10 +176,7 @@ void SorvanelGUI::StageView::mouseDown (const juce::MouseEvent& e)
                 copies.removeFirstMatchingValue (k);
             else
                 copies.add (k);
-            owner.selectedCopies = copies;
-            owner.focusedCopy = copies.isEmpty() ? -1 : copies.getLast();
-            owner.isMainVoiceSelected = false;
-            owner.refreshVoicePanel();
+            setCopySelection (copies);
             owner.repaintChanges();
         }
         else if (! owner.selectedCopies.contains (k))
