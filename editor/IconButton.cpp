@@ -116,12 +116,8 @@ void IconButton::paintIcon (juce::Graphics& g, float opacity, bool highlighted, 
 
     if (icon != nullptr)
     {
-        const auto side = kDrawableIconSide * juce::jmin (content.getWidth(), content.getHeight());
-        const auto box = useFixedIconSize ? centredBox (content, juce::jmin (content.getWidth(), iconWidth),
-                                                        juce::jmin (content.getHeight(), iconHeight))
-                                          : centredBox (content, side, side);
         // A drawable icon keeps full strength on a disabled button.
-        icon->drawWithin (g, box, juce::RectanglePlacement::centred, 1.0f);
+        icon->drawWithin (g, iconBox (content, kDrawableIconSide), juce::RectanglePlacement::centred, 1.0f);
         return;
     }
 
@@ -134,12 +130,18 @@ void IconButton::paintIcon (juce::Graphics& g, float opacity, bool highlighted, 
     }
 }
 
+juce::Rectangle<float> IconButton::iconBox (juce::Rectangle<float> content, float sideOfContent) const
+{
+    if (useFixedIconSize)
+        return centredBox (content, juce::jmin (content.getWidth(), iconWidth), juce::jmin (content.getHeight(), iconHeight));
+
+    const auto side = sideOfContent * juce::jmin (content.getWidth(), content.getHeight());
+    return centredBox (content, side, side);
+}
+
 void IconButton::paintGear (juce::Graphics& g, juce::Rectangle<float> content, float opacity)
 {
-    const auto side = kGearSide * juce::jmin (content.getWidth(), content.getHeight());
-    const auto box = useFixedIconSize ? centredBox (content, juce::jmin (content.getWidth(), iconWidth),
-                                                    juce::jmin (content.getHeight(), iconHeight))
-                                      : centredBox (content, side, side);
+    const auto box = iconBox (content, kGearSide);
     const auto centre = content.getCentre();
     const auto radius = 0.42f * juce::jmin (box.getWidth(), box.getHeight());
 

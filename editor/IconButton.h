@@ -35,6 +35,9 @@ private:
     void paintIcon (juce::Graphics& g, float opacity, bool highlighted, bool down);
     void paintGear (juce::Graphics& g, juce::Rectangle<float> content, float opacity);
     void paintArrow (juce::Graphics& g, juce::Rectangle<float> content, float opacity, bool highlighted, bool down);
+    // Where an icon stands in the content: the fixed size when one is set,
+    // else a square of this fraction of the content's shorter side.
+    juce::Rectangle<float> iconBox (juce::Rectangle<float> content, float sideOfContent) const;
 
     juce::String text;
     std::unique_ptr<juce::Drawable> icon;
