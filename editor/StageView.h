@@ -9,7 +9,8 @@
 
 // The stage on which the voices stand, inside the main panel's stage area:
 // pan across, distance into the picture. It keeps no copy of the voices;
-// every paint and every hit test reads the parameters.
+// every paint and every hit test reads the parameters. The mouse handling is
+// in StageView.cpp, the painting and what to repaint in StageViewPainting.cpp.
 class SorvanelGUI::StageView : public juce::Component
 {
 public:
