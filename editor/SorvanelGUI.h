@@ -16,7 +16,10 @@ class SorvanelGUI;
 std::unique_ptr<juce::Drawable> createLogoDrawable();
 
 // The editor's main panel: the stage, the voice panel, the global knobs and
-// the power switch.
+// the power switch. SorvanelGUI.cpp builds it and runs its knob gestures,
+// keys and timer; SorvanelGUILayout.cpp lays it out; SorvanelGUIVoiceActions.cpp
+// holds the selection, the voice panel and the voice actions;
+// SorvanelGUIPainting.cpp paints it.
 class SorvanelGUI : public juce::Component,
                     public juce::Timer
 {
