@@ -52,6 +52,14 @@ void pumpFor (int milliseconds)
     waitUntil ([] { return false; }, milliseconds);
 }
 
+void deliverPostedCalls()
+{
+    // Messages run in order, so one posted now runs after those already waiting.
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    ASSERT_TRUE (waitUntil ([delivered] { return *delivered; }));
+}
+
 juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition,
                              juce::ModifierKeys mods)
 {

@@ -17,6 +17,10 @@ bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 3000);
 // Delivers what is pending for a while, for checks that something does NOT happen.
 void pumpFor (int milliseconds);
 
+// Delivers every message posted so far: a menu's or dialog's result (JUCE
+// hands it over in a posted update once the menu or dialog ends), a posted call.
+void deliverPostedCalls();
+
 // A mouse event on a component, at a point in its own coordinates.
 juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position,
                              juce::Point<float> downPosition, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier);

@@ -223,7 +223,7 @@ TEST_F (MenuBarEditorTest, MenuOutlivesItsEditor)
     // The 150 % item: carried out, it would resize and remember a new size.
     menuWindow->exitModalState (MenuBar::firstDisplaySizeItemId + 4);
     EXPECT_TRUE (waitUntil ([] { return ! isAnyMenuOpen(); }));
-    pumpFor (50);
+    deliverPostedCalls();
     EXPECT_EQ (menuWindow, nullptr);
     EXPECT_EQ (processor->savedWindowWidth.load(), widthBefore);
 }

@@ -91,7 +91,7 @@ protected:
         ASSERT_NE (menu, nullptr);
         menu->exitModalState (itemId);
         ASSERT_TRUE (waitUntil ([] { return openMenuWindow() == nullptr; }));
-        pumpFor (20);
+        deliverPostedCalls();
     }
 
     static int factoryId (const juce::String& name) { return MenuBar::firstFactoryItemId + FactoryPresets::getNames().indexOf (name); }
@@ -236,7 +236,6 @@ TEST_F (PresetsMenuTest, ChoiceActsOnTheClickedPresetAfterTheListChanged)
     openMenu();
     ASSERT_TRUE (otherInstance.deleteUserPreset ("0 First"));
     pick (5000); // "Rename" of 0 First
-    pumpFor (100);
     EXPECT_TRUE (openDialogs().isEmpty());
 }
 

@@ -98,7 +98,6 @@ void StageTest::chooseFromOpenMenu (int result)
     ASSERT_TRUE (waitUntil ([] { return isAnyMenuOpen(); })) << "no menu opened";
     juce::ModalComponentManager::getInstance()->getModalComponent (0)->exitModalState (result);
     ASSERT_TRUE (waitUntil ([] { return ! isAnyMenuOpen(); })) << "the menu stayed open";
-    // The result reaches the panel in a posted call.
     deliverPostedCalls();
 }
 
@@ -106,13 +105,5 @@ void StageTest::clickButton (juce::Button& button)
 {
     button.triggerClick();
     deliverPostedCalls();
-}
-
-void StageTest::deliverPostedCalls()
-{
-    // Messages run in order, so one posted now runs after those already waiting.
-    auto delivered = std::make_shared<bool> (false);
-    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
-    ASSERT_TRUE (waitUntil ([delivered] { return *delivered; }));
 }
 } // namespace editortest

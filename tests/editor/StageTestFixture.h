@@ -54,7 +54,6 @@ protected:
     void chooseFromOpenMenu (int result);
     // A click on a button, delivered as JUCE delivers it (a posted call).
     void clickButton (juce::Button& button);
-    void deliverPostedCalls();
 
 private:
     juce::Point<float> downPosition, lastPosition;
