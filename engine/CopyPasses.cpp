@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__AVX2__)
+ #include <immintrin.h>
+#endif
+
 inline namespace SORVANEL_ISA
 {
 // The passes run over the whole run. The recurrences (grain phases, filters,
@@ -147,6 +151,70 @@ SORVANEL_NOINLINE void renderDrift (RenderWorkspace& work, int lane, int numSamp
             ratio[j] = static_cast<float> (std::exp2 (static_cast<double> (shiftOctaves (cents[j]))));
 }
 
+#if defined(__AVX2__)
+// Rows r[0..7] become columns.
+inline void transposeEight (__m256 (&r)[8]) noexcept
+{
+    const auto t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+    const auto t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+    const auto t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
+    const auto t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
+    const auto u0 = _mm256_shuffle_ps (t0, t2, 0x44), u1 = _mm256_shuffle_ps (t0, t2, 0xee);
+    const auto u2 = _mm256_shuffle_ps (t1, t3, 0x44), u3 = _mm256_shuffle_ps (t1, t3, 0xee);
+    const auto u4 = _mm256_shuffle_ps (t4, t6, 0x44), u5 = _mm256_shuffle_ps (t4, t6, 0xee);
+    const auto u6 = _mm256_shuffle_ps (t5, t7, 0x44), u7 = _mm256_shuffle_ps (t5, t7, 0xee);
+    r[0] = _mm256_permute2f128_ps (u0, u4, 0x20);
+    r[1] = _mm256_permute2f128_ps (u1, u5, 0x20);
+    r[2] = _mm256_permute2f128_ps (u2, u6, 0x20);
+    r[3] = _mm256_permute2f128_ps (u3, u7, 0x20);
+    r[4] = _mm256_permute2f128_ps (u0, u4, 0x31);
+    r[5] = _mm256_permute2f128_ps (u1, u5, 0x31);
+    r[6] = _mm256_permute2f128_ps (u2, u6, 0x31);
+    r[7] = _mm256_permute2f128_ps (u3, u7, 0x31);
+}
+
+// Eight lanes' grain phases eight samples at a time, the lanes in one vector:
+// the ratios come in and the phases go out through transposes, and a phase
+// is wrapped only on the samples where one leaves [0, G) (sign bit set, or not
+// below G), which are rare, so the chain from sample to sample is one
+// addition. Exactly wrapOnce's result: it leaves a phase in range as it is.
+// Returns the samples done, a multiple of eight.
+inline int stepEightGrainPhases (float (&phase)[kLanes], const float (&ratio)[kLanes][kRunLength],
+                                 float (&first)[kLanes][kRunLength], int numSamples, float length) noexcept
+{
+    auto p = _mm256_loadu_ps (phase);
+    const auto one = _mm256_set1_ps (1.0f);
+    const auto grainLength = _mm256_set1_ps (length);
+    int j = 0;
+    for (; j + 8 <= numSamples; j += 8)
+    {
+        __m256 rows[8];
+        for (int l = 0; l < kLanes; ++l)
+            rows[l] = _mm256_loadu_ps (ratio[l] + j);
+        transposeEight (rows);
+        for (auto& row : rows)
+        {
+            p = _mm256_add_ps (_mm256_sub_ps (one, row), p);
+            const auto notBelow = _mm256_cmp_ps (p, grainLength, _CMP_NLT_UQ);
+            if (_mm256_movemask_ps (_mm256_or_ps (p, notBelow)) != 0)
+            {
+                alignas (32) float wrapped[kLanes];
+                _mm256_store_ps (wrapped, p);
+                for (auto& w : wrapped)
+                    w = wrapOnce (w, length);
+                p = _mm256_load_ps (wrapped);
+            }
+            row = p;
+        }
+        transposeEight (rows);
+        for (int l = 0; l < kLanes; ++l)
+            _mm256_storeu_ps (first[l] + j, rows[l]);
+    }
+    _mm256_storeu_ps (phase, p);
+    return j;
+}
+#endif
+
 template <bool Steady, int FixedLanes>
 SORVANEL_NOINLINE void renderGrainPhases (RenderWorkspace& work, int numSamples, int lanesLive, GrainShape grain) noexcept
 {
@@ -163,7 +231,12 @@ SORVANEL_NOINLINE void renderGrainPhases (RenderWorkspace& work, int numSamples,
         float phase[kLanes], step[kLanes];
         for (int l = 0; l < kLanes; ++l)
             phase[l] = l < liveLanes ? lanes.grainPhase[l] : 0.0f;
-        for (int j = 0; j < numSamples; ++j)
+        int j = 0;
+#if defined(__AVX2__)
+        if (liveLanes == kLanes)
+            j = stepEightGrainPhases (phase, out.ratio, out.grainFirst, numSamples, grain.length);
+#endif
+        for (; j < numSamples; ++j)
         {
             for (int l = 0; l < kLanes; ++l)
                 step[l] = l < liveLanes ? 1.0f - out.ratio[l][j] : 0.0f;
