@@ -462,8 +462,6 @@ SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSample
 
 // Whether no LFO phase of the lane wrapped since its anchor: the phases only
 // grow between wraps, so the run's last step decides.
-// Whether no LFO phase of the lane wrapped since its anchor: the phases only
-// grow between wraps, so the run's last step decides.
 bool wrapFreeSinceAnchor (const RenderWorkspace& work, int lane, const float (&lastPhase)[4]) noexcept
 {
     const auto l = static_cast<size_t> (lane);
