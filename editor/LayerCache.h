@@ -20,8 +20,6 @@ public:
     void draw (juce::Graphics& g, juce::Rectangle<int> componentBounds, const Key& key, bool opaque,
                const std::function<void (juce::Graphics&)>& paintLayers);
 
-    void clear() { image = {}; }
-
 private:
     juce::Image image;
     juce::Rectangle<int> drawnBounds;

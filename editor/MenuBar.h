@@ -129,7 +129,6 @@ public:
     IconButton& getSettingsButton() noexcept { return settingsButton; }
     SettingsStore& getSettings() noexcept { return settings; }
     MenuBarLookAndFeel& getMenuLookAndFeel() noexcept { return *menuLookAndFeel; }
-    DialogLookAndFeel& getDialogLookAndFeel() noexcept { return *dialogLookAndFeel; }
 
 private:
     // An alert window in the dialog look-and-feel, fitted to the editor.
