@@ -1,8 +1,8 @@
 #include "editor/KnobSlider.h"
 
-juce::Label* KnobSlider::getValueBox() const
+juce::Label* findValueBox (const juce::Slider& slider)
 {
-    for (auto* child : getChildren())
+    for (auto* child : slider.getChildren())
         if (auto* label = dynamic_cast<juce::Label*> (child))
             return label;
     return nullptr;

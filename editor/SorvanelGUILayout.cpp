@@ -152,13 +152,9 @@ void SorvanelGUI::styleKnobTextBox (juce::Slider& knob, juce::Rectangle<float> c
         knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, width, height);
 
     // The slider's new value box starts with the default font, so this follows any size change.
-    for (auto* child : knob.getChildren())
+    if (auto* box = findValueBox (knob))
     {
-        if (auto* box = dynamic_cast<juce::Label*> (child))
-        {
-            box->setFont (juce::Font (kValueBoxFont * cell.getHeight(), juce::Font::plain));
-            box->setJustificationType (juce::Justification::centred);
-            break;
-        }
+        box->setFont (juce::Font (kValueBoxFont * cell.getHeight(), juce::Font::plain));
+        box->setJustificationType (juce::Justification::centred);
     }
 }

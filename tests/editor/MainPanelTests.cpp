@@ -6,14 +6,6 @@ using namespace editortest;
 
 namespace
 {
-juce::Label* valueBoxOf (juce::Slider& knob)
-{
-    for (auto* child : knob.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            return label;
-    return nullptr;
-}
-
 void expectNear (juce::Rectangle<float> actual, float x, float y, float w, float h, const char* what)
 {
     EXPECT_NEAR (actual.getX(), x, 0.05f) << what;
@@ -100,7 +92,7 @@ TEST_F (MainPanelTest, KnobSitsInItsCellWithItsValueBox)
     EXPECT_EQ (spread.getTextBoxWidth(), 87);
     EXPECT_EQ (spread.getTextBoxHeight(), 25);
 
-    auto* box = valueBoxOf (spread);
+    auto* box = findValueBox (spread);
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getWidth(), 84); // the slider narrows the box to its own width
     EXPECT_NEAR (box->getFont().getHeight(), 14.69f, 0.01f);
@@ -159,7 +151,7 @@ TEST_F (MainPanelTest, PowerOffHidesValueTextsAndDisablesTheStageButtons)
     for (auto* k : p.getAllKnobs())
     {
         EXPECT_EQ (k->findColour (juce::Slider::textBoxTextColourId), visible.withAlpha (static_cast<juce::uint8> (0)));
-        EXPECT_EQ (valueBoxOf (*k)->findColour (juce::Label::textColourId).getAlpha(), 0);
+        EXPECT_EQ (findValueBox (*k)->findColour (juce::Label::textColourId).getAlpha(), 0);
     }
     EXPECT_FALSE (p.getDeleteButton().isEnabled());
     EXPECT_TRUE (p.getMuteButton().isEnabled());
@@ -167,7 +159,7 @@ TEST_F (MainPanelTest, PowerOffHidesValueTextsAndDisablesTheStageButtons)
     setPower (true);
     ASSERT_TRUE (waitUntil ([&] { return p.getAddCopyButton().isEnabled(); }));
     for (auto* k : p.getAllKnobs())
-        EXPECT_EQ (valueBoxOf (*k)->findColour (juce::Label::textColourId), visible);
+        EXPECT_EQ (findValueBox (*k)->findColour (juce::Label::textColourId), visible);
 }
 
 TEST_F (MainPanelTest, AllEightCopiesActiveDisablesAddCopy)
@@ -186,7 +178,7 @@ TEST_F (MainPanelTest, AllEightCopiesActiveDisablesAddCopy)
 TEST_F (MainPanelTest, PowerChangeKeepsValueBoxesAndTextBeingTyped)
 {
     auto& depth = knob (1);
-    auto* box = valueBoxOf (depth);
+    auto* box = findValueBox (depth);
     ASSERT_NE (box, nullptr);
     const auto font = box->getFont();
     const auto bounds = box->getBounds();
@@ -200,7 +192,7 @@ TEST_F (MainPanelTest, PowerChangeKeepsValueBoxesAndTextBeingTyped)
     {
         setPower (on);
         ASSERT_TRUE (waitUntil ([&] { return panel().getAddCopyButton().isEnabled() == on; }));
-        ASSERT_EQ (valueBoxOf (depth), box) << "power " << on;
+        ASSERT_EQ (findValueBox (depth), box) << "power " << on;
         EXPECT_EQ (box->getFont(), font);
         EXPECT_EQ (box->getBounds(), bounds);
         ASSERT_EQ (box->getCurrentTextEditor(), typing);
@@ -209,7 +201,7 @@ TEST_F (MainPanelTest, PowerChangeKeepsValueBoxesAndTextBeingTyped)
     }
 
     for (auto* k : panel().getAllKnobs())
-        EXPECT_NEAR (valueBoxOf (*k)->getFont().getHeight(), 0.13f * 113.0f, 0.2f);
+        EXPECT_NEAR (findValueBox (*k)->getFont().getHeight(), 0.13f * 113.0f, 0.2f);
 }
 
 TEST_F (MainPanelTest, GlobalKnobDragMovesItsParameterAsOneUndoStep)
@@ -247,7 +239,7 @@ TEST_F (MainPanelTest, PressAndReleaseWithoutChangeRecordsNothing)
 
 TEST_F (MainPanelTest, TypedValueIsOneUndoStep)
 {
-    auto* box = valueBoxOf (knob (5));
+    auto* box = findValueBox (knob (5));
     box->showEditor();
     box->getCurrentTextEditor()->setText ("25", false);
     box->hideEditor (false);
