@@ -189,9 +189,10 @@ void renderGrainReads (RenderWorkspace::TapReads& reads, const float* writePosit
     }
 
     auto* shifted = voice.shifted;
+    const auto inverseLength = inverseGrainLength (grain.length);
     for (int j = 0; j < numSamples; ++j)
-        shifted[j] = grainCrossfade (triangleWindow (first[j], grain.length), interpolated (reads, 1, j),
-                                     triangleWindow (second[j], grain.length), interpolated (reads, 2, j));
+        shifted[j] = grainCrossfadeAt (first[j], interpolated (reads, 1, j), second[j], interpolated (reads, 2, j),
+                                       inverseLength);
 
     if (belowFullBlend > 0)
         for (int j = 0; j < numSamples; ++j)

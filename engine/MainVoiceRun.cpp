@@ -78,8 +78,7 @@ inline float shiftedSample (const DelayLine& line, float writePosition, const Ma
     const auto tapDelay = v.delaySamples + grain.offset;
     const auto tap1 = readWrapped (line, writePosition - (tapDelay + grainPhase));
     const auto tap2 = readWrapped (line, writePosition - (tapDelay + second));
-    const auto grained = grainCrossfade (triangleWindow (grainPhase, grain.length), tap1,
-                                         triangleWindow (second, grain.length), tap2);
+    const auto grained = grainCrossfadeAt (grainPhase, tap1, second, tap2, inverseGrainLength (grain.length));
     return plain + v.blend * (grained - plain);
 }
 
