@@ -1,6 +1,7 @@
 #include "engine/CopyLanes.h"
 
 #include "engine/CopyPasses.h"
+#include "engine/LfoPhaseRun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,9 +144,59 @@ void fillRows (RenderWorkspace& work, CopySmoothers& smoothers, int lane, int nu
     work.lanes.exactRatio[l] = work.pitchRamping[k];
 }
 
+// The anchor's drift as polynomials in u = m + 1, m a sample's place in the
+// period: each sine's Taylor series about its anchor, at u spaced steps from
+// it, weighted by the depths. Only for LFOs slow enough that a period moves
+// them by at most kMaxPolynomialAngle, where the first term left out is a
+// hundredth of a float's rounding; taken at the copy's first rendering sample
+// of the period, which no split of the host's blocks moves.
+constexpr float kMaxPolynomialAngle = 0.1f;
+
+void anchorDriftPolynomials (RenderWorkspace::Anchor& anchor, const RenderWorkspace& work, int lane,
+                             int firstSample) noexcept
+{
+    const auto l = static_cast<size_t> (lane);
+    const auto j = static_cast<size_t> (firstSample);
+    anchor.polynomial = false;
+    anchor.depths = { work.driftSmall[j], work.driftLarge[j] };
+    for (size_t q = 0; q < 4; ++q)
+    {
+        anchor.phase[q] = work.lanes.lfoPhase[q][l];
+        if (! lfoPhaseRunIsClosedForm (anchor.phase[q], work.rows.lfoStep[l][q][j], 1, anchor.spacedStep[q])
+            || anchor.spacedStep[q] * static_cast<float> (kRunLength) > kMaxPolynomialAngle)
+            return;
+    }
+
+    double delay[kDriftDegree + 1] {}, pitch[kDriftDegree + 1] {};
+    // weight * sin (A + u s) where the sine's derivatives at A cycle through
+    // sine, cosine, -sine, -cosine.
+    const auto add = [] (double (&c)[kDriftDegree + 1], float weight, float sine, float cosine, float step)
+    {
+        const double derivative[4] = { sine, cosine, -sine, -cosine };
+        auto scale = static_cast<double> (weight);
+        for (int k = 0; k <= kDriftDegree; ++k)
+        {
+            c[k] += scale * derivative[k % 4];
+            scale *= static_cast<double> (step) / (k + 1);
+        }
+    };
+    const auto small = anchor.depths.small, large = anchor.depths.large;
+    add (delay, large, anchor.sine[0], anchor.cosine[0], anchor.spacedStep[0]);
+    add (delay, small, anchor.sine[1], anchor.cosine[1], anchor.spacedStep[1]);
+    add (pitch, large, anchor.sine[2], anchor.cosine[2], anchor.spacedStep[2]);
+    // cos (A + d) is sin (A + pi / 2 + d).
+    add (pitch, small, anchor.cosine[3], -anchor.sine[3], anchor.spacedStep[3]);
+    for (int k = 0; k <= kDriftDegree; ++k)
+    {
+        anchor.delayDrift[k] = static_cast<float> (delay[k]);
+        anchor.pitchDrift[k] = static_cast<float> (pitch[k]);
+    }
+    anchor.polynomial = true;
+}
+
 // Copies the lane's copy's state into the lane, with the anchors its sines are
 // continued from.
-void gatherState (RenderWorkspace& work, EngineState& engine, int lane) noexcept
+void gatherState (RenderWorkspace& work, EngineState& engine, int lane, int numSamples) noexcept
 {
     auto& lanes = work.lanes;
     const auto l = static_cast<size_t> (lane);
@@ -163,6 +214,8 @@ void gatherState (RenderWorkspace& work, EngineState& engine, int lane) noexcept
     // Anchored where the run grid starts a period, whatever the host's blocks:
     // a copy that rendered nothing since then still stands there.
     auto& anchor = work.copyAnchors[k];
+    for (size_t q = 0; q < 4; ++q)
+        lanes.lfoPhase[q][l] = state.lfoPhase[q];
     if (anchor.period != work.period)
     {
         anchor.period = work.period;
@@ -173,10 +226,13 @@ void gatherState (RenderWorkspace& work, EngineState& engine, int lane) noexcept
             anchor.sine[q] = std::sin (arg);
             anchor.cosine[q] = std::cos (arg);
         }
+        auto first = 0;
+        while (first + 1 < numSamples && work.rows.running[l][static_cast<size_t> (first)] == 0.0f)
+            ++first;
+        anchorDriftPolynomials (anchor, work, lane, first);
     }
     for (size_t q = 0; q < 4; ++q)
     {
-        lanes.lfoPhase[q][l] = state.lfoPhase[q];
         lanes.anchorArg[q][l] = anchor.arg[q];
         lanes.anchorSin[q][l] = anchor.sine[q];
         lanes.anchorCos[q][l] = anchor.cosine[q];
@@ -229,7 +285,7 @@ void renderCopies (RenderWorkspace& work, EngineState& engine, int numSamples, G
     for (int l = 0; l < liveLanes; ++l)
     {
         fillRows (work, engine.copySmoothers, l, numSamples, steady, engine.sampleRate);
-        gatherState (work, engine, l);
+        gatherState (work, engine, l, numSamples);
     }
 
     renderCopyPasses (work, engine.delayLine, numSamples, liveLanes, steady, grain,

@@ -61,6 +61,28 @@ inline float cosOfSmall (float d) noexcept
     return 1.0f + d2 * (-0.5f + d2 * (1.0f / 24.0f));
 }
 
+// The anchor's drift polynomial at u.
+inline float driftPolynomial (const float (&c)[kDriftDegree + 1], float u) noexcept
+{
+    auto p = c[kDriftDegree];
+    for (int k = kDriftDegree - 1; k >= 0; --k)
+        p = p * u + c[k];
+    return p;
+}
+
+// All ones where the four phases are the anchor's closed form at u and the
+// depths stand at the anchor's: there the drift is the anchor's polynomial,
+// whichever way the sample's run was reached.
+inline std::int32_t followsAnchor (const RenderWorkspace::Anchor& anchor, const float (&phase)[4], float u,
+                                   DriftDepths depths) noexcept
+{
+    auto same = static_cast<std::int32_t> (floatBits (depths.small) == floatBits (anchor.depths.small))
+                & static_cast<std::int32_t> (floatBits (depths.large) == floatBits (anchor.depths.large));
+    for (size_t q = 0; q < 4; ++q)
+        same &= static_cast<std::int32_t> (floatBits (phase[q]) == floatBits (anchor.phase[q] + u * anchor.spacedStep[q]));
+    return -same;
+}
+
 // How far a sine's argument moved from its anchor. Without a wrap of the LFO
 // phase since the anchor, every step from it is a small positive one; with
 // one, the distance is taken round the circle.
@@ -72,6 +94,29 @@ inline float sinceAnchor (float arg, float anchor) noexcept
         return d;
     else
         return whereNegative (d + kPi, (d + kTwoPi) - kTwoPiExcess, d);
+}
+
+// 2^(cents / 1200) of a lane along the run, continued from the anchor in
+// double precision, so that it rounds as the library's power does.
+template <bool Steady>
+inline void renderRatios (RenderWorkspace& work, int lane, int numSamples) noexcept
+{
+    const auto l = static_cast<size_t> (lane);
+    const auto& lanes = work.lanes;
+    const auto* cents = work.values.cents[l];
+    auto* ratio = work.values.ratio[l];
+    const auto anchorExponent = static_cast<double> (lanes.anchorExponent[l]);
+    const auto anchorRatio = lanes.anchorRatio[l];
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto t = (static_cast<double> (shiftOctaves (cents[j])) - anchorExponent) * kLn2;
+        const auto e = 1.0 + t * (1.0 + t * (0.5 + t * (1.0 / 6.0 + t * (1.0 / 24.0))));
+        ratio[j] = static_cast<float> (anchorRatio * e);
+    }
+
+    if (! Steady && lanes.exactRatio[l])
+        for (int j = 0; j < numSamples; ++j)
+            ratio[j] = static_cast<float> (std::exp2 (static_cast<double> (shiftOctaves (cents[j]))));
 }
 
 // The LFO phases of a lane that drift reads: stepped into the workspace, or
@@ -112,16 +157,20 @@ SORVANEL_NOINLINE void renderDrift (RenderWorkspace& work, int lane, int numSamp
     const auto* centsBase = rows.centsBase[l];
     auto* delaySamples = out.delaySamples[l];
     auto* cents = out.cents[l];
+    // A copy, so that the compiler sees the loop's stores miss it.
+    const auto anchor = work.copyAnchors[static_cast<size_t> (lanes.copy[l])];
+    const auto polynomial = -static_cast<std::int32_t> (anchor.polynomial);
+    const auto firstU = work.intoPeriod + 1;
 
     SORVANEL_INDEPENDENT_ITERATIONS
     for (int j = 0; j < numSamples; ++j)
     {
         const auto r = Steady ? 0 : j;
-        float d[4];
+        float p[4], d[4];
         for (int q = 0; q < 4; ++q)
         {
-            const auto p = ClosedForm ? closedFormPhase (start[q], spacedStep[q], j) : phase[q][j];
-            d[q] = sinceAnchor<WrapFree> (offset[q] + p, anchorArg[q]);
+            p[q] = ClosedForm ? closedFormPhase (start[q], spacedStep[q], j) : phase[q][j];
+            d[q] = sinceAnchor<WrapFree> (offset[q] + p[q], anchorArg[q]);
         }
         const auto sin0 = anchorSin[0] * cosOfSmall (d[0]) + anchorCos[0] * sinOfSmall (d[0]);
         const auto sin1 = anchorSin[1] * cosOfSmall (d[1]) + anchorCos[1] * sinOfSmall (d[1]);
@@ -129,26 +178,63 @@ SORVANEL_NOINLINE void renderDrift (RenderWorkspace& work, int lane, int numSamp
         const auto cos3 = anchorCos[3] * cosOfSmall (d[3]) - anchorSin[3] * sinOfSmall (d[3]);
 
         const DriftDepths depths { work.driftSmall[j], work.driftLarge[j] };
-        const auto delayMs = copyDelayMs (delayBase[r], delayDriftMs (depths, sin0, sin1));
-        delaySamples[j] = msToSamples (sampleRate, delayMs);
-        cents[j] = centsBase[r] + pitchDriftCents (depths, sin2, cos3);
+        const auto u = static_cast<float> (firstU + j);
+        const auto follows = polynomial & followsAnchor (anchor, p, u, depths);
+        const auto delayDrift = choose (follows, driftPolynomial (anchor.delayDrift, u), delayDriftMs (depths, sin0, sin1));
+        const auto pitchDrift = choose (follows, driftPolynomial (anchor.pitchDrift, u), pitchDriftCents (depths, sin2, cos3));
+        delaySamples[j] = msToSamples (sampleRate, copyDelayMs (delayBase[r], delayDrift));
+        cents[j] = centsBase[r] + pitchDrift;
     }
 
-    // 2^(cents / 1200) continued from the anchor in double precision, so that
-    // it rounds as the library's power does.
-    auto* ratio = out.ratio[l];
-    const auto anchorExponent = static_cast<double> (lanes.anchorExponent[l]);
-    const auto anchorRatio = lanes.anchorRatio[l];
+    renderRatios<Steady> (work, lane, numSamples);
+}
+
+// Drift, delay and pitch ratio of a steady lane whose phases follow its
+// anchor's closed form over the whole run: the anchor's polynomials alone.
+SORVANEL_NOINLINE void renderPolynomialDrift (RenderWorkspace& work, int lane, int numSamples, float sampleRate) noexcept
+{
+    const auto l = static_cast<size_t> (lane);
+    const auto& anchor = work.copyAnchors[static_cast<size_t> (work.lanes.copy[l])];
+    const auto delayBase = work.rows.delayBase[l][0];
+    const auto centsBase = work.rows.centsBase[l][0];
+    auto* delaySamples = work.values.delaySamples[l];
+    auto* cents = work.values.cents[l];
+    const auto firstU = work.intoPeriod + 1;
+
+    float delayDrift[kDriftDegree + 1], pitchDrift[kDriftDegree + 1];
+    std::copy (std::begin (anchor.delayDrift), std::end (anchor.delayDrift), delayDrift);
+    std::copy (std::begin (anchor.pitchDrift), std::end (anchor.pitchDrift), pitchDrift);
+
+    SORVANEL_INDEPENDENT_ITERATIONS
     for (int j = 0; j < numSamples; ++j)
     {
-        const auto t = (static_cast<double> (shiftOctaves (cents[j])) - anchorExponent) * kLn2;
-        const auto e = 1.0 + t * (1.0 + t * (0.5 + t * (1.0 / 6.0 + t * (1.0 / 24.0))));
-        ratio[j] = static_cast<float> (anchorRatio * e);
+        const auto u = static_cast<float> (firstU + j);
+        delaySamples[j] = msToSamples (sampleRate, copyDelayMs (delayBase, driftPolynomial (delayDrift, u)));
+        cents[j] = centsBase + driftPolynomial (pitchDrift, u);
     }
 
-    if (! Steady && lanes.exactRatio[l])
-        for (int j = 0; j < numSamples; ++j)
-            ratio[j] = static_cast<float> (std::exp2 (static_cast<double> (shiftOctaves (cents[j]))));
+    renderRatios<true> (work, lane, numSamples);
+}
+
+// Whether a steady lane's phases follow its anchor's closed form from the run's
+// start to its end, with the depths standing at the anchor's.
+bool followsAnchorThroughRun (const RenderWorkspace& work, int lane, int numSamples) noexcept
+{
+    const auto l = static_cast<size_t> (lane);
+    const auto& anchor = work.copyAnchors[static_cast<size_t> (work.lanes.copy[l])];
+    if (! anchor.polynomial || ! (work.driftSmall[0] == anchor.depths.small && work.driftLarge[0] == anchor.depths.large))
+        return false;
+    const auto into = work.intoPeriod;
+    for (size_t q = 0; q < 4; ++q)
+    {
+        const auto start = work.lanes.lfoPhase[q][l];
+        float spaced = 0.0f;
+        if (! lfoPhaseRunIsClosedForm (anchor.phase[q], work.rows.lfoStep[l][q][0], into + numSamples, spaced)
+            || spaced != anchor.spacedStep[q]
+            || start != (into == 0 ? anchor.phase[q] : closedFormPhase (anchor.phase[q], spaced, into - 1)))
+            return false;
+    }
+    return true;
 }
 
 #if defined(__AVX2__)
@@ -505,13 +591,17 @@ void renderLfoAndDrift (RenderWorkspace& work, int numSamples, int liveLanes, fl
             float lastPhase[4];
             if (closedForm)
             {
+                const auto polynomial = followsAnchorThroughRun (work, lane, numSamples);
                 for (size_t q = 0; q < 4; ++q)
                 {
                     lfo.start[q] = lanes.lfoPhase[q][l];
                     lastPhase[q] = closedFormPhase (lfo.start[q], lfo.spacedStep[q], numSamples - 1);
                     lanes.lfoPhase[q][l] = lastPhase[q];
                 }
-                renderDrift<true, true> (work, lane, numSamples, sampleRate, lfo, lastPhase);
+                if (polynomial)
+                    renderPolynomialDrift (work, lane, numSamples, sampleRate);
+                else
+                    renderDrift<true, true> (work, lane, numSamples, sampleRate, lfo, lastPhase);
                 continue;
             }
 

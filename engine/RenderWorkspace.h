@@ -20,6 +20,7 @@ inline namespace SORVANEL_ISA
 // copy, q one of a copy's four drift LFOs and t one of a voice's three reads.
 constexpr int kRunLength = 256;
 constexpr int kLanes = engine::kNumCopies;
+constexpr int kDriftDegree = 5;
 
 struct RenderWorkspace
 {
@@ -191,6 +192,17 @@ struct RenderWorkspace
         float arg[4] {};
         float sine[4] {};
         float cosine[4] {};
+
+        // While the LFO phases step from the anchor's in closed form, at the
+        // spaced steps below, and the drift depths stand at the anchor's, a
+        // copy's delay and pitch drift at sample m of the period are
+        // polynomials in m + 1 (kDriftDegree; lowest power first).
+        bool polynomial = false;
+        float phase[4] {};
+        float spacedStep[4] {};
+        DriftDepths depths { 0.0f, 0.0f };
+        float delayDrift[kDriftDegree + 1] {};
+        float pitchDrift[kDriftDegree + 1] {};
     };
 
     //==========================================================================
@@ -227,6 +239,7 @@ struct RenderWorkspace
     std::array<CopyCache, engine::kNumCopies> copyCaches;
     std::array<Anchor, engine::kNumCopies> copyAnchors {};
     std::uint64_t period = 0;
+    int intoPeriod = 0; // where in its period the run starts
     MainCache mainCache;
     double cachedRate = 0.0;
 

@@ -159,6 +159,7 @@ public:
             n = std::min ({ kRunLength - intoPeriod, numSamples - start, line.size - line.writeIndex });
             if (intoPeriod == 0)
                 ++work.period;
+            work.intoPeriod = intoPeriod;
 
             renderInput (work, inLeft + start, inRight + start, n);
             writeInput (work, line, n);

@@ -292,28 +292,50 @@ TEST (BlockRendererPaths, HostBlockSizeDoesNotChangeTheOutput)
 {
     // The straightforward engine works sample by sample, so how the host cuts
     // the stream into blocks cannot show in its output; the same must hold for
-    // the runs of the fast one.
-    const auto row = eightCopiesRow();
+    // the runs of the fast one, in either compilation. Also where ramps start
+    // and end: the changes land between blocks in every split (multiples of
+    // 1024 samples), and the ramps they start (1440 and 960 samples) end inside
+    // runs, which each split cuts differently.
+    struct Change
+    {
+        int atSample;
+        const char* id;
+        float value;
+    };
+    constexpr Change kChanges[] = { { 4096, "humanize", 30.0f },    { 8192, "voice2_pan", -40.0f },
+                                    { 8192, "voice3_note", 5.0f },  { 11264, "voice4_pitch", -20.0f },
+                                    { 14336, "voice5_active", 0.0f }, { 17408, "timing", 25.0f } };
     juce::AudioBuffer<float> input (2, 20000);
     fillNoise (input, 15);
 
-    const auto renderInBlocks = [&] (int blockSize)
-    {
-        SorvanelAudioProcessor p;
-        for (const auto& v : row.values)
-            setParameter (p, v.id, v.value);
-        p.prepareToPlay (48000.0, blockSize);
-        return processInBlocks (p, input, blockSize);
-    };
+    for (const auto renderer : { Renderer::fast, Renderer::fastBaseline })
+        for (const auto automated : { false, true })
+        {
+            SCOPED_TRACE (renderer == Renderer::fast ? "chosen runs" : "baseline runs");
+            SCOPED_TRACE (automated ? "automated" : "standing");
+            const auto renderInBlocks = [&] (int blockSize)
+            {
+                auto row = eightCopiesRow();
+                row.sampleRate = 48000.0;
+                row.blockSize = blockSize;
+                row.automation.clear();
+                if (automated)
+                    for (const auto& c : kChanges)
+                        row.automation.push_back ({ c.atSample / blockSize, c.id, c.value });
+                return renderRow (row, input, 2, renderer);
+            };
 
-    const auto expected = renderInBlocks (64);
-    for (const auto blockSize : { 1, 37, 137, 512, 20000 })
-    {
-        SCOPED_TRACE (blockSize);
-        const auto out = renderInBlocks (blockSize);
-        for (int ch = 0; ch < 2; ++ch)
-            EXPECT_EQ (maxAbsDifference (out, expected, ch), 0.0f);
-    }
+            const auto expected = renderInBlocks (64);
+            const auto blockSizes = automated ? std::vector<int> { 1, 32, 128, 256, 1024 }
+                                              : std::vector<int> { 1, 37, 137, 512, 20000 };
+            for (const auto blockSize : blockSizes)
+            {
+                SCOPED_TRACE (blockSize);
+                const auto out = renderInBlocks (blockSize);
+                for (int ch = 0; ch < 2; ++ch)
+                    EXPECT_EQ (maxAbsDifference (out, expected, ch), 0.0f);
+            }
+        }
 }
 
 TEST (BlockRendererPaths, LongRendersThroughLfoWrapsMatchReference)
