@@ -20,7 +20,7 @@ namespace
 bool avx2Available() noexcept
 {
 #if SORVANEL_HAS_AVX2_RUNS
-    return juce::SystemStats::hasAVX2();
+    return juce::SystemStats::hasAVX2() && juce::SystemStats::hasFMA3();
 #else
     return false;
 #endif

@@ -16,15 +16,16 @@ class RunRenderer;
 // ReferenceRenderer.
 //
 // The runs exist in two compilations, one for the x86-64 baseline and one
-// with AVX2 (where the build has it); both render bit for bit alike.
+// with AVX2 and fused multiply-add (where the build has it). They round
+// differently; each is held to the same bounds.
 class BlockRenderer
 {
 public:
     BlockRenderer();
     ~BlockRenderer();
 
-    // Picks the runs' compilation: AVX2 where the processor has it, unless the
-    // baseline is asked for. Allocates when the choice changes, so it is made
+    // Picks the runs' compilation: AVX2 where the processor has it and FMA3
+    // (the compilation uses both), unless the baseline is asked for. Allocates when the choice changes, so it is made
     // off the audio thread, when the engine is prepared.
     void prepare (bool baselineOnly);
 

@@ -2,6 +2,7 @@
 
 #include "engine/GrainReads.h"
 #include "engine/LfoPhaseRun.h"
+#include "engine/MulAdd.h"
 #include "engine/VectorLoop.h"
 
 #include <algorithm>
@@ -64,10 +65,8 @@ inline float cosOfSmall (float d) noexcept
 // The anchor's drift polynomial at u.
 inline float driftPolynomial (const float (&c)[kDriftDegree + 1], float u) noexcept
 {
-    auto p = c[kDriftDegree];
-    for (int k = kDriftDegree - 1; k >= 0; --k)
-        p = p * u + c[k];
-    return p;
+    static_assert (kDriftDegree == 5, "written out: as a loop, GCC leaves the passes around it scalar");
+    return mulAdd (mulAdd (mulAdd (mulAdd (mulAdd (c[5], u, c[4]), u, c[3]), u, c[2]), u, c[1]), u, c[0]);
 }
 
 // All ones where the four phases are the anchor's closed form at u and the
@@ -110,7 +109,7 @@ inline void renderRatios (RenderWorkspace& work, int lane, int numSamples) noexc
     for (int j = 0; j < numSamples; ++j)
     {
         const auto t = (static_cast<double> (shiftOctaves (cents[j])) - anchorExponent) * kLn2;
-        const auto e = 1.0 + t * (1.0 + t * (0.5 + t * (1.0 / 6.0 + t * (1.0 / 24.0))));
+        const auto e = mulAdd (t, mulAdd (t, mulAdd (t, mulAdd (t, 1.0 / 24.0, 1.0 / 6.0), 0.5), 1.0), 1.0);
         ratio[j] = static_cast<float> (anchorRatio * e);
     }
 

@@ -3,6 +3,7 @@
 #include "engine/BranchFree.h"
 #include "engine/DelayLine.h"
 #include "engine/InstructionSet.h"
+#include "engine/MulAdd.h"
 #include "engine/VoiceDspState.h"
 
 #include <cmath>
@@ -66,7 +67,7 @@ inline float grainCrossfadeAt (float p1, float tap1, float p2, float tap2, float
         return atLeast (1.0f - std::abs (2.0f * u - 1.0f), 0.0f);
     };
     const auto w1 = window (p1), w2 = window (p2);
-    return (w1 * tap1 + w2 * tap2) * (2.0f - (w1 + w2));
+    return mulAdd (w1, tap1, w2 * tap2) * (2.0f - (w1 + w2));
 }
 
 inline float inverseGrainLength (float length) noexcept { return 1.0f / atLeast (length, 1.0f); }

@@ -1,6 +1,7 @@
 #include "engine/GrainReads.h"
 
 #include "engine/GrainPitchShifter.h"
+#include "engine/MulAdd.h"
 #include "engine/VectorLoop.h"
 
 #include <algorithm>
@@ -109,7 +110,7 @@ inline void gatherPlain (RenderWorkspace::TapReads& reads, const float* buffer, 
 
 inline float interpolated (const RenderWorkspace::TapReads& reads, int tap, int j) noexcept
 {
-    return reads.a[tap][j] + (reads.b[tap][j] - reads.a[tap][j]) * reads.fraction[tap][j];
+    return mulAdd (reads.b[tap][j] - reads.a[tap][j], reads.fraction[tap][j], reads.a[tap][j]);
 }
 
 // Where the reads fall in the line, taps FirstTap to EndTap - 1 (0 is the
@@ -198,7 +199,7 @@ void renderGrainReads (RenderWorkspace::TapReads& reads, const float* writePosit
         for (int j = 0; j < numSamples; ++j)
         {
             const auto plain = interpolated (reads, 0, j);
-            shifted[j] = choose (reads.plainMask[j], plain + grainBlend (cents[j]) * (shifted[j] - plain), shifted[j]);
+            shifted[j] = choose (reads.plainMask[j], mulAdd (grainBlend (cents[j]), shifted[j] - plain, plain), shifted[j]);
         }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/GrainPitchShifter.h"
 #include "engine/GrainReads.h"
+#include "engine/MulAdd.h"
 #include "engine/VectorLoop.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ inline float readWrapped (const DelayLine& line, float position) noexcept
     const auto next = i + 1 == size ? 0 : i + 1;
     const auto a = line.buffer[static_cast<size_t> (i)];
     const auto b = line.buffer[static_cast<size_t> (next)];
-    return a + (b - a) * (position - static_cast<float> (i));
+    return mulAdd (b - a, position - static_cast<float> (i), a);
 }
 
 // GrainPitchShifter::read for one sample; with no blend the grains add
@@ -79,7 +80,7 @@ inline float shiftedSample (const DelayLine& line, float writePosition, const Ma
     const auto tap1 = readWrapped (line, writePosition - (tapDelay + grainPhase));
     const auto tap2 = readWrapped (line, writePosition - (tapDelay + second));
     const auto grained = grainCrossfadeAt (grainPhase, tap1, second, tap2, inverseGrainLength (grain.length));
-    return plain + v.blend * (grained - plain);
+    return mulAdd (v.blend, grained - plain, plain);
 }
 
 // The coefficients of sample j into the run's rows.

@@ -3,6 +3,7 @@
 #include "engine/BranchFree.h"
 #include "engine/EngineConstants.h"
 #include "engine/InstructionSet.h"
+#include "engine/MulAdd.h"
 
 #include <algorithm>
 #include <array>
@@ -141,6 +142,6 @@ inline float copySumScale (float weight) noexcept { return weight > 1.0f ? 1.0f 
 // is the raw input itself, which the renderers pass through.)
 inline float mixOutput (float wet, float main, float in, float mix, float outputGain, float power) noexcept
 {
-    return ((wet * mix + main) * outputGain - in) * power + in;
+    return mulAdd (mulAdd (mulAdd (wet, mix, main), outputGain, -in), power, in);
 }
 } // namespace SORVANEL_ISA

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <limits>
 
 using namespace enginetest;
@@ -116,11 +115,17 @@ juce::AudioBuffer<float> renderRow (const RenderSetting& row, const juce::AudioB
 }
 
 template <typename Processor = SorvanelAudioProcessor>
-Pair renderBoth (const RenderSetting& row, const juce::AudioBuffer<float>& input, int numOut)
+Pair renderBoth (const RenderSetting& row, const juce::AudioBuffer<float>& input, int numOut, Renderer fast)
 {
-    return { renderRow<Processor> (row, input, numOut, Renderer::fast),
+    return { renderRow<Processor> (row, input, numOut, fast),
              renderRow<Processor> (row, input, numOut, Renderer::reference) };
 }
+
+// The runs' two compilations round differently (only the AVX2 one fuses
+// multiplies and adds): each is held to the bounds on its own.
+constexpr Renderer kCompilations[] = { Renderer::fast, Renderer::fastBaseline };
+
+const char* compilationName (Renderer r) { return r == Renderer::fast ? "chosen runs" : "baseline runs"; }
 
 class BlockRendererAgainstReference : public ::testing::TestWithParam<Case>
 {
@@ -197,24 +202,28 @@ float differenceWhereFinite (const juce::AudioBuffer<float>& a, const juce::Audi
 TEST (BlockRendererPaths, NonFiniteInputIsTreatedAsTheReferenceTreatsIt)
 {
     // Processed: sanitised to silence. Power off: the raw input, NaN included.
-    for (const auto power : { 1.0f, 0.0f })
+    for (const auto compilation : kCompilations)
     {
-        SCOPED_TRACE (power);
-        auto row = eightCopiesRow();
-        row.values.push_back ({ "power", power });
-        row.automation.clear();
-        row.blockSize = 301;
+        for (const auto power : { 1.0f, 0.0f })
+        {
+            SCOPED_TRACE (compilationName (compilation));
+            SCOPED_TRACE (power);
+            auto row = eightCopiesRow();
+            row.values.push_back ({ "power", power });
+            row.automation.clear();
+            row.blockSize = 301;
 
-        auto input = makeRenderInput (2, 12000, row.sampleRate);
-        const float specials[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                                   -std::numeric_limits<float>::infinity() };
-        for (int i = 0; i < 60; ++i)
-            input.setSample (i % 2, 3000 + i * 97, specials[i % 3]);
+            auto input = makeRenderInput (2, 12000, row.sampleRate);
+            const float specials[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                       -std::numeric_limits<float>::infinity() };
+            for (int i = 0; i < 60; ++i)
+                input.setSample (i % 2, 3000 + i * 97, specials[i % 3]);
 
-        const auto out = renderBoth (row, input, 2);
-        EXPECT_LE (differenceWhereFinite (out.fast, out.reference), kRendererTolerance);
-        if (power != 0.0f)
-            EXPECT_TRUE (allFinite (out.fast));
+            const auto out = renderBoth (row, input, 2, compilation);
+            EXPECT_LE (differenceWhereFinite (out.fast, out.reference), kRendererTolerance);
+            if (power != 0.0f)
+                EXPECT_TRUE (allFinite (out.fast));
+        }
     }
 }
 
@@ -223,28 +232,37 @@ TEST (BlockRendererPaths, OneInputTwoOutputsMatchesReference)
     auto row = eightCopiesRow();
     row.blockSize = 211;
     const auto input = makeRenderInput (1, 9000, row.sampleRate);
-    const auto out = renderBoth<AnyLayoutProcessor> (row, input, 2);
-    EXPECT_LE (maxDifference (out.fast, out.reference), kRendererTolerance);
+    for (const auto compilation : kCompilations)
+    {
+        SCOPED_TRACE (compilationName (compilation));
+        const auto out = renderBoth<AnyLayoutProcessor> (row, input, 2, compilation);
+        EXPECT_LE (maxDifference (out.fast, out.reference), kRendererTolerance);
+    }
 }
 
 TEST (BlockRendererPaths, PreparingAtANewRateForgetsTheOldCoefficients)
 {
     const auto row = eightCopiesRow();
-    AnyLayoutProcessor fast, reference;
-    reference.useReferenceRenderer (true);
-    for (auto* p : { &fast, &reference })
-        for (const auto& v : row.values)
-            setParameter (*p, v.id, v.value);
-
-    for (const auto rate : { 44100.0, 96000.0, 22050.0 })
+    for (const auto compilation : kCompilations)
     {
-        SCOPED_TRACE (rate);
-        const auto input = makeRenderInput (2, static_cast<int> (rate * 0.2), rate);
-        fast.prepareToPlay (rate, 333);
-        reference.prepareToPlay (rate, 333);
-        const auto a = processInBlocks (fast, input, 333);
-        const auto b = processInBlocks (reference, input, 333);
-        EXPECT_LE (maxDifference (a, b), kRendererTolerance);
+        SCOPED_TRACE (compilationName (compilation));
+        AnyLayoutProcessor fast, reference;
+        fast.useBaselineInstructionSet (compilation == Renderer::fastBaseline);
+        reference.useReferenceRenderer (true);
+        for (auto* p : { &fast, &reference })
+            for (const auto& v : row.values)
+                setParameter (*p, v.id, v.value);
+
+        for (const auto rate : { 44100.0, 96000.0, 22050.0 })
+        {
+            SCOPED_TRACE (rate);
+            const auto input = makeRenderInput (2, static_cast<int> (rate * 0.2), rate);
+            fast.prepareToPlay (rate, 333);
+            reference.prepareToPlay (rate, 333);
+            const auto a = processInBlocks (fast, input, 333);
+            const auto b = processInBlocks (reference, input, 333);
+            EXPECT_LE (maxDifference (a, b), kRendererTolerance);
+        }
     }
 }
 
@@ -255,8 +273,12 @@ TEST (BlockRendererPaths, GrainLengthFloorMatchesReference)
     row.sampleRate = 8000.0;
     row.blockSize = 97;
     const auto input = makeRenderInput (2, static_cast<int> (row.sampleRate * 1.5), row.sampleRate);
-    const auto out = renderBoth (row, input, 2);
-    EXPECT_LE (maxDifference (out.fast, out.reference), kRendererTolerance);
+    for (const auto compilation : kCompilations)
+    {
+        SCOPED_TRACE (compilationName (compilation));
+        const auto out = renderBoth (row, input, 2, compilation);
+        EXPECT_LE (maxDifference (out.fast, out.reference), kRendererTolerance);
+    }
 }
 
 TEST (BlockRendererPaths, RatesTooLowForRunsMatchTheModel)
@@ -308,10 +330,10 @@ TEST (BlockRendererPaths, HostBlockSizeDoesNotChangeTheOutput)
     juce::AudioBuffer<float> input (2, 20000);
     fillNoise (input, 15);
 
-    for (const auto renderer : { Renderer::fast, Renderer::fastBaseline })
+    for (const auto renderer : kCompilations)
         for (const auto automated : { false, true })
         {
-            SCOPED_TRACE (renderer == Renderer::fast ? "chosen runs" : "baseline runs");
+            SCOPED_TRACE (compilationName (renderer));
             SCOPED_TRACE (automated ? "automated" : "standing");
             const auto renderInBlocks = [&] (int blockSize)
             {
@@ -348,90 +370,41 @@ TEST (BlockRendererPaths, LongRendersThroughLfoWrapsMatchReference)
         int blockSize;
         double seconds;
     };
-    for (const auto& c : { Long { 48000.0, 509, 8.5 }, Long { 96000.0, 1023, 4.0 }, Long { 8000.0, 97, 4.0 } })
+    for (const auto compilation : kCompilations)
     {
-        SCOPED_TRACE (c.sampleRate);
-        auto row = eightCopiesRow();
-        row.sampleRate = c.sampleRate;
-        row.blockSize = c.blockSize;
-        row.automation.clear();
-        const auto input = makeRenderInput (2, static_cast<int> (c.sampleRate * c.seconds), c.sampleRate);
-        const auto out = renderBoth (row, input, 2);
-        const auto difference = maxDifference (out.fast, out.reference);
-        std::printf ("[ long     ] eight_copies %.0f Hz %.1f s   |fast - ref| %.3g\n", c.sampleRate, c.seconds, difference);
-        EXPECT_LE (difference, kRendererTolerance);
+        for (const auto& c : { Long { 48000.0, 509, 8.5 }, Long { 96000.0, 1023, 4.0 }, Long { 8000.0, 97, 4.0 } })
+        {
+            SCOPED_TRACE (compilationName (compilation));
+            SCOPED_TRACE (c.sampleRate);
+            auto row = eightCopiesRow();
+            row.sampleRate = c.sampleRate;
+            row.blockSize = c.blockSize;
+            row.automation.clear();
+            const auto input = makeRenderInput (2, static_cast<int> (c.sampleRate * c.seconds), c.sampleRate);
+            const auto out = renderBoth (row, input, 2, compilation);
+            const auto difference = maxDifference (out.fast, out.reference);
+            std::printf ("[ long     ] eight_copies %.0f Hz %.1f s, %s   |fast - ref| %.3g\n", c.sampleRate, c.seconds,
+                         compilationName (compilation), difference);
+            EXPECT_LE (difference, kRendererTolerance);
+        }
     }
 }
 
 //==============================================================================
-// The runs' two compilations. The AVX2 one has no fused multiply-add, so both
-// round every operation alike: everything above, which runs the AVX2 one on a
-// processor that has it, holds for the baseline one on older processors.
+// The runs' two compilations: every test above that renders the fast engine
+// runs both, each against the reference on its own.
 TEST (InstructionSets, TheAvx2RunsAreChosenWhereTheProcessorHasAvx2UnlessTheBaselineIsAsked)
 {
     SorvanelAudioProcessor p;
     p.prepareToPlay (48000.0, 512);
 #if defined(__x86_64__) || defined(_M_X64)
-    EXPECT_EQ (p.rendersWithAvx2(), juce::SystemStats::hasAVX2());
+    EXPECT_EQ (p.rendersWithAvx2(), (juce::SystemStats::hasAVX2() && juce::SystemStats::hasFMA3()));
 #else
     EXPECT_FALSE (p.rendersWithAvx2());
 #endif
 
     p.useBaselineInstructionSet (true);
-    EXPECT_EQ (p.rendersWithAvx2(), juce::SystemStats::hasAVX2()) << "the choice waits for the next preparation";
+    EXPECT_EQ (p.rendersWithAvx2(), (juce::SystemStats::hasAVX2() && juce::SystemStats::hasFMA3())) << "the choice waits for the next preparation";
     p.prepareToPlay (48000.0, 512);
     EXPECT_FALSE (p.rendersWithAvx2());
-}
-
-TEST (InstructionSets, BaselineAndAvx2RunsRenderBitForBitAlike)
-{
-    if (! juce::SystemStats::hasAVX2())
-        GTEST_SKIP() << "this processor has no AVX2: only the baseline runs can render here";
-
-    struct Render
-    {
-        std::string name;
-        RenderSetting row;
-        juce::AudioBuffer<float> input;
-        int numOut;
-    };
-    std::vector<Render> renders;
-    for (const auto& row : renderSettings())
-        for (const auto& v : kVariants)
-        {
-            const auto r = adapted (row, v);
-            renders.push_back ({ row.name + " " + v.name, r, makeRenderInput (r.numChannels, r.numSamples, r.sampleRate),
-                                 r.numChannels });
-        }
-
-    // Noise with non-finite samples, one input feeding two outputs, the grain
-    // length's floor at 8 kHz, and long enough for the drift LFOs to wrap.
-    auto noisy = eightCopiesRow();
-    noisy.blockSize = 301;
-    juce::AudioBuffer<float> noise (2, 30000);
-    fillNoise (noise, 21);
-    for (int i = 0; i < 40; ++i)
-        noise.setSample (i % 2, 5000 + i * 311, i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN()
-                                                            : std::numeric_limits<float>::infinity());
-    renders.push_back ({ "noise", noisy, noise, 2 });
-    juce::AudioBuffer<float> monoNoise (1, 30000);
-    fillNoise (monoNoise, 22);
-    renders.push_back ({ "one in, two out", noisy, monoNoise, 2 });
-    auto low = eightCopiesRow();
-    low.sampleRate = 8000.0;
-    low.blockSize = 97;
-    low.automation.clear();
-    renders.push_back ({ "8 kHz, 9 s", low, makeRenderInput (2, 72000, low.sampleRate), 2 });
-
-    for (const auto& r : renders)
-    {
-        SCOPED_TRACE (r.name);
-        const auto avx2 = renderRow<AnyLayoutProcessor> (r.row, r.input, r.numOut, Renderer::fast);
-        const auto baseline = renderRow<AnyLayoutProcessor> (r.row, r.input, r.numOut, Renderer::fastBaseline);
-        for (int ch = 0; ch < avx2.getNumChannels(); ++ch)
-            ASSERT_EQ (std::memcmp (avx2.getReadPointer (ch), baseline.getReadPointer (ch),
-                                    sizeof (float) * static_cast<size_t> (avx2.getNumSamples())),
-                       0)
-                << "channel " << ch;
-    }
 }
