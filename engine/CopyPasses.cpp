@@ -25,7 +25,7 @@ using namespace engine;
 constexpr float kPi = 3.1415927f;
 // 2 pi in single precision is this much above the true value.
 constexpr float kTwoPiExcess = 1.7484555e-7f;
-constexpr double kLn2 = 0.69314718055994530942;
+constexpr float kLn2f = 0.69314718f;
 
 // The LFO phases of every lane while ramps move, all lanes stepped together.
 SORVANEL_NOINLINE void renderLfoPhases (RenderWorkspace& work, int numSamples, int liveLanes) noexcept
@@ -95,8 +95,10 @@ inline float sinceAnchor (float arg, float anchor) noexcept
         return whereNegative (d + kPi, (d + kTwoPi) - kTwoPiExcess, d);
 }
 
-// 2^(cents / 1200) of a lane along the run, continued from the anchor in
-// double precision, so that it rounds as the library's power does.
+// 2^(cents / 1200) of a lane along the run, continued from the anchor's: the
+// anchor's ratio as a high and a low float, times e^t - 1 for the small step t
+// from its exponent. It rounds as the library's power does but for about one
+// sample in 1500, as often as the same continued in double precision did.
 template <bool Steady>
 inline void renderRatios (RenderWorkspace& work, int lane, int numSamples) noexcept
 {
@@ -104,13 +106,14 @@ inline void renderRatios (RenderWorkspace& work, int lane, int numSamples) noexc
     const auto& lanes = work.lanes;
     const auto* cents = work.values.cents[l];
     auto* ratio = work.values.ratio[l];
-    const auto anchorExponent = static_cast<double> (lanes.anchorExponent[l]);
-    const auto anchorRatio = lanes.anchorRatio[l];
+    const auto anchorExponent = lanes.anchorExponent[l];
+    const auto ratioHigh = static_cast<float> (lanes.anchorRatio[l]);
+    const auto ratioLow = static_cast<float> (lanes.anchorRatio[l] - static_cast<double> (ratioHigh));
     for (int j = 0; j < numSamples; ++j)
     {
-        const auto t = (static_cast<double> (shiftOctaves (cents[j])) - anchorExponent) * kLn2;
-        const auto e = mulAdd (t, mulAdd (t, mulAdd (t, mulAdd (t, 1.0 / 24.0, 1.0 / 6.0), 0.5), 1.0), 1.0);
-        ratio[j] = static_cast<float> (anchorRatio * e);
+        const auto t = (shiftOctaves (cents[j]) - anchorExponent) * kLn2f;
+        const auto e = t * mulAdd (t, mulAdd (t, mulAdd (t, 1.0f / 24.0f, 1.0f / 6.0f), 0.5f), 1.0f);
+        ratio[j] = ratioHigh + mulAdd (ratioHigh, e, ratioLow);
     }
 
     if (! Steady && lanes.exactRatio[l])
