@@ -16,8 +16,6 @@ inline namespace SORVANEL_ISA
 {
 namespace
 {
-// The taps' samples and their neighbours; the neighbour of the last sample is
-// the first, which only runs that pass the end of the line read.
 // A read's sample and its neighbour; the neighbour of the last sample is the
 // first, which only runs that pass the end of the line read.
 template <bool Wraps>
@@ -34,15 +32,13 @@ inline void fetchPair (RenderWorkspace::TapReads& reads, int tap, int j, const f
 // advance by the pitch ratio, at most about two samples a sample): three loads
 // and shuffles in place of sixteen scattered loads. False, with nothing
 // written, elsewhere (a grain's jump, the end of the line).
-inline bool fetchNearbyPairs (RenderWorkspace::TapReads& reads, int tap, int j, const float* buffer, int size) noexcept
+inline bool nearbyPairs (__m256i index, const float* buffer, int size, __m256& a, __m256& b) noexcept
 {
     constexpr int kWindow = 24;
-    const auto* index = reads.index[tap] + j;
-    const auto base = index[0];
+    const auto base = _mm256_cvtsi256_si32 (index);
     if (base > size - kWindow)
         return false;
-    const auto offsets = _mm256_sub_epi32 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (index)),
-                                           _mm256_set1_epi32 (base));
+    const auto offsets = _mm256_sub_epi32 (index, _mm256_set1_epi32 (base));
     const auto outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (offsets, _mm256_set1_epi32 (kWindow - 2)),
                                           _mm256_cmpgt_epi32 (_mm256_setzero_si256(), offsets));
     if (! _mm256_testz_si256 (outside, outside))
@@ -58,11 +54,102 @@ inline bool fetchNearbyPairs (RenderWorkspace::TapReads& reads, int tap, int j, 
                                                 _mm256_permutevar8x32_ps (parts[1], at), fromSecond);
         return _mm256_blendv_ps (firstTwo, _mm256_permutevar8x32_ps (parts[2], at), fromThird);
     };
-    _mm256_storeu_ps (reads.a[tap] + j, pick (offsets));
-    _mm256_storeu_ps (reads.b[tap] + j, pick (_mm256_add_epi32 (offsets, _mm256_set1_epi32 (1))));
+    a = pick (offsets);
+    b = pick (_mm256_add_epi32 (offsets, _mm256_set1_epi32 (1)));
+    return true;
+}
+
+inline bool fetchNearbyPairs (RenderWorkspace::TapReads& reads, int tap, int j, const float* buffer, int size) noexcept
+{
+    __m256 a, b;
+    if (! nearbyPairs (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (reads.index[tap] + j)), buffer, size, a, b))
+        return false;
+    _mm256_storeu_ps (reads.a[tap] + j, a);
+    _mm256_storeu_ps (reads.b[tap] + j, b);
+    return true;
+}
+
+// whereNegative, wrapOnce and the crossfade's window, eight at a time, as the
+// scalar forms compute them.
+inline __m256 whereNegative8 (__m256 test, __m256 ifNegative, __m256 otherwise) noexcept
+{
+    return _mm256_blendv_ps (otherwise, ifNegative, test);
+}
+
+inline __m256 wrapOnce8 (__m256 position, __m256 length) noexcept
+{
+    position = whereNegative8 (position, _mm256_add_ps (position, length), position);
+    const auto down = _mm256_sub_ps (position, length);
+    return whereNegative8 (down, position, down);
+}
+
+inline __m256 grainWindow8 (__m256 position, __m256 inverseLength) noexcept
+{
+    const auto zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+    auto u = _mm256_mul_ps (position, inverseLength);
+    u = whereNegative8 (u, zero, u);
+    u = whereNegative8 (_mm256_sub_ps (one, u), one, u);
+    const auto centred = _mm256_sub_ps (_mm256_mul_ps (_mm256_set1_ps (2.0f), u), one);
+    const auto w = _mm256_sub_ps (one, _mm256_andnot_ps (_mm256_set1_ps (-0.0f), centred));
+    return whereNegative8 (w, zero, w);
+}
+
+// Both grain taps of samples j to j + 7, placed, read, interpolated and
+// crossfaded in registers, with exactly the operations of the passes below;
+// false, with nothing written, where a tap's eight reads are not nearby.
+inline bool crossfadeNearbyTaps (const float* writePosition, VoiceRun voice, const float* buffer, int size, int j,
+                                 GrainShape grain, float inverseLength) noexcept
+{
+    const auto length = _mm256_set1_ps (static_cast<float> (size));
+    const auto grainLength = _mm256_set1_ps (grain.length);
+    const auto first = _mm256_loadu_ps (voice.first + j);
+    const auto second = wrapOnce8 (_mm256_add_ps (_mm256_set1_ps (0.5f * grain.length), first), grainLength);
+    const auto wf = _mm256_loadu_ps (writePosition + j);
+    const auto tapDelay = _mm256_add_ps (_mm256_loadu_ps (voice.delaySamples + j), _mm256_set1_ps (grain.offset));
+    const auto last = _mm256_set1_epi32 (size - 1);
+
+    __m256 tap[2];
+    const __m256 phase[2] = { first, second };
+    for (int t = 0; t < 2; ++t)
+    {
+        const auto position = wrapOnce8 (_mm256_sub_ps (wf, _mm256_add_ps (tapDelay, phase[t])), length);
+        const auto whole = _mm256_cvttps_epi32 (position);
+        const auto fraction = _mm256_sub_ps (position, _mm256_cvtepi32_ps (whole));
+        const auto index = _mm256_max_epi32 (_mm256_setzero_si256(), _mm256_min_epi32 (whole, last));
+        __m256 a, b;
+        if (! nearbyPairs (index, buffer, size, a, b))
+            return false;
+        tap[t] = _mm256_fmadd_ps (_mm256_sub_ps (b, a), fraction, a);
+    }
+
+    const auto inverse = _mm256_set1_ps (inverseLength);
+    const auto w1 = grainWindow8 (first, inverse), w2 = grainWindow8 (second, inverse);
+    const auto sum = _mm256_fmadd_ps (w1, tap[0], _mm256_mul_ps (w2, tap[1]));
+    _mm256_storeu_ps (voice.shifted + j, _mm256_mul_ps (sum, _mm256_sub_ps (_mm256_set1_ps (2.0f), _mm256_add_ps (w1, w2))));
     return true;
 }
 #endif
+
+// Sample j's grain taps crossfaded, one sample at a time as the passes below
+// compute it.
+inline float crossfadedTaps (const float* writePosition, VoiceRun voice, const float* buffer, int size, int j,
+                             GrainShape grain, float inverseLength) noexcept
+{
+    const auto first = voice.first[j];
+    const auto second = wrapOnce (0.5f * grain.length + first, grain.length);
+    const auto tapDelay = voice.delaySamples[j] + grain.offset;
+    const auto read = [&] (float phase) noexcept
+    {
+        const auto position = wrapOnce (writePosition[j] - (tapDelay + phase), static_cast<float> (size));
+        const auto whole = static_cast<int> (position);
+        const auto fraction = position - static_cast<float> (whole);
+        const auto i = std::max (0, std::min (whole, size - 1));
+        const auto a = buffer[i];
+        const auto b = buffer[i + 1 == size ? 0 : i + 1];
+        return mulAdd (b - a, fraction, a);
+    };
+    return grainCrossfadeAt (first, read (first), second, read (second), inverseLength);
+}
 
 // The grain taps' samples and their neighbours.
 template <bool Wraps>
@@ -155,11 +242,8 @@ void renderGrainReads (RenderWorkspace::TapReads& reads, const float* writePosit
     const auto size = line.size;
     const auto* first = voice.first;
     auto* second = voice.second;
-
-    // The second tap, half a grain behind: one wrap at most.
-    const auto halfGrain = 0.5f * grain.length;
-    for (int j = 0; j < numSamples; ++j)
-        second[j] = wrapOnce (halfGrain + first[j], grain.length);
+    auto* shifted = voice.shifted;
+    const auto inverseLength = inverseGrainLength (grain.length);
 
     // From kFullBlendCents of shift on, the blend is exactly 1 and the plain
     // read drops out: plain + (grain - plain) is the grain to within its last
@@ -172,6 +256,27 @@ void renderGrainReads (RenderWorkspace::TapReads& reads, const float* writePosit
         reads.plainMask[j] = -static_cast<std::int32_t> ((floatBits (cents[j]) & 0x7fffffff) < fullBlendBits);
         belowFullBlend -= reads.plainMask[j];
     }
+
+#if defined(__AVX2__)
+    // The grains alone: eight samples at a time in registers, one at a time
+    // where a tap's reads are not nearby.
+    if (belowFullBlend == 0)
+    {
+        int j = 0;
+        for (; j + 8 <= numSamples; j += 8)
+            if (! crossfadeNearbyTaps (writePosition, voice, buffer, size, j, grain, inverseLength))
+                for (int k = j; k < j + 8; ++k)
+                    shifted[k] = crossfadedTaps (writePosition, voice, buffer, size, k, grain, inverseLength);
+        for (; j < numSamples; ++j)
+            shifted[j] = crossfadedTaps (writePosition, voice, buffer, size, j, grain, inverseLength);
+        return;
+    }
+#endif
+
+    // The second tap, half a grain behind: one wrap at most.
+    const auto halfGrain = 0.5f * grain.length;
+    for (int j = 0; j < numSamples; ++j)
+        second[j] = wrapOnce (halfGrain + first[j], grain.length);
 
     const auto readsLast = belowFullBlend > 0 ? placeReads<0> (reads, writePosition, voice, size, numSamples, grain)
                                               : placeReads<1> (reads, writePosition, voice, size, numSamples, grain);
@@ -189,8 +294,6 @@ void renderGrainReads (RenderWorkspace::TapReads& reads, const float* writePosit
             gatherPlain<false> (reads, buffer, size, numSamples);
     }
 
-    auto* shifted = voice.shifted;
-    const auto inverseLength = inverseGrainLength (grain.length);
     for (int j = 0; j < numSamples; ++j)
         shifted[j] = grainCrossfadeAt (first[j], interpolated (reads, 1, j), second[j], interpolated (reads, 2, j),
                                        inverseLength);
