@@ -7,6 +7,10 @@
 #include "state/PresetStore.h"
 #include "state/UndoTransactions.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 PresetOperations::PresetOperations (SorvanelAudioProcessor& ownerToUse, PresetStore& storeToUse,
                                     PresetStatus& statusToUse, UndoTransactions& undoToUse, LiveState& liveToUse)
     : owner (ownerToUse),
@@ -24,9 +28,24 @@ void PresetOperations::loadFactoryPreset (const juce::String& name)
     undoTransactions.begin ("Factory Preset");
     presetStatus.setModifiedFlagSuppressed (true);
 
+    // The preset's writes set some parameters twice (every copy first rests,
+    // then the preset's own copies are written). A host hands each value it
+    // is told back to the audio thread a block later, so a passing value
+    // could land there after the final one and end up in the state and the
+    // undo step. Each parameter is told once, with its final value, in the
+    // order of its first write.
+    std::vector<std::pair<juce::String, float>> finalValues;
+    FactoryPresets::writePreset (FactoryPresets::findOrDefault (name), [&finalValues] (const juce::String& id, float value) {
+        const auto written = std::find_if (finalValues.begin(), finalValues.end(), [&id] (const auto& w) { return w.first == id; });
+        if (written != finalValues.end())
+            written->second = value;
+        else
+            finalValues.emplace_back (id, value);
+    });
+
     const auto output = liveState.getParameterValue ("output");
-    FactoryPresets::writePreset (FactoryPresets::findOrDefault (name),
-                                 [this] (const juce::String& id, float value) { liveState.setParameterValue (id, value); });
+    for (const auto& [id, value] : finalValues)
+        liveState.setParameterValue (id, value);
     liveState.setParameterValue ("output", output);
 
     presetStatus.setModifiedFlagSuppressed (false);

@@ -3,6 +3,9 @@
 
 #include "state/FactoryPresets.h"
 
+#include <map>
+#include <vector>
+
 using namespace statetest;
 
 namespace
@@ -149,6 +152,39 @@ TEST (FactoryPresets, EachLoadIsOneStep)
     p.undo();
     EXPECT_EQ (p.getCurrentPresetName(), "Presets");
     EXPECT_FALSE (p.canUndo());
+}
+
+// A host hands every value it is told back to the audio thread a block
+// later; a value told on the way to the preset's could land there after the
+// final one. So the host hears of each parameter only with its final value.
+TEST (FactoryPresets, TheHostHearsOnlyEachParametersFinalValue)
+{
+    struct HostView : juce::AudioProcessorListener
+    {
+        std::map<int, std::vector<float>> told;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            told[index].push_back (value);
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+
+    for (const auto& preset : FactoryPresets::all())
+    {
+        SCOPED_TRACE (preset.name);
+        SorvanelAudioProcessor p;
+        setEveryParameter (p);
+        HostView host;
+        p.addListener (&host);
+
+        p.loadFactoryPreset (preset.name);
+        p.removeListener (&host);
+
+        EXPECT_FALSE (host.told.empty());
+        for (const auto& [index, values] : host.told)
+            for (const auto value : values)
+                EXPECT_EQ (value, p.getParameters()[index]->getValue()) << p.getParameters()[index]->getName (64);
+    }
 }
 
 TEST (FactoryPresets, LoadingTheCurrentUnmodifiedPresetRecordsNothingButResets)
