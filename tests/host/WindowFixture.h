@@ -24,7 +24,9 @@
 //   release), key ("ctrl+z", "Delete"), type ("1.5 kHz"). Each takes an
 //   optional until (description, condition): after the X events went out,
 //   the message loop is pumped until the condition holds, or the step fails
-//   after kTimeoutMs with the description. waitFor does the same alone.
+//   after kTimeoutMs with the description; while it waits with no button
+//   held, the pointer moves a pixel and back every kNudgeAfterMs, as a
+//   user's hand would. waitFor does the same alone.
 //   Never sleep: wait for what the user would see or the host would get.
 // - What the host sees: value (normalised 0..1), valueText (the plug-in's
 //   text) and gesturesBegun/gesturesEnded, by parameter ID ("voice2_pan") or
@@ -89,8 +91,17 @@ protected:
         return step (h.input().moveTo (screen), "moving to " + screen.toString(), u);
     }
 
-    ::testing::AssertionResult press (const Until& u = {}) { return step (h.input().press(), "pressing", u); }
-    ::testing::AssertionResult release (const Until& u = {}) { return step (h.input().release(), "releasing", u); }
+    ::testing::AssertionResult press (const Until& u = {})
+    {
+        buttonHeld = true;
+        return step (h.input().press(), "pressing", u);
+    }
+
+    ::testing::AssertionResult release (const Until& u = {})
+    {
+        buttonHeld = false;
+        return step (h.input().release(), "releasing", u);
+    }
 
     ::testing::AssertionResult click (juce::Point<int> screen, const Until& u = {})
     {
@@ -131,12 +142,27 @@ protected:
         return step (h.input().type (text), "typing \"" + text + "\"", u);
     }
 
+    // The plug-in's X events can end up in its Xlib queue while the socket
+    // is already empty (a paint's completion check reads everything there),
+    // and then nothing wakes the host's loop for them until the next event
+    // arrives. A user's hand on the mouse always sends that next event; so,
+    // with no button held, the pointer moves a pixel and back whenever a
+    // wait has gone on for a while.
     ::testing::AssertionResult waitFor (const Until& u, int timeoutMs = kTimeoutMs)
     {
-        if (h.waitUntil (u.holds, timeoutMs))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "gave up after " << timeoutMs << " ms waiting until "
-                                             << u.what.toStdString();
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        for (;;)
+        {
+            const auto now = juce::Time::getMillisecondCounter();
+            const auto left = now < deadline ? (int) (deadline - now) : 0;
+            if (h.waitUntil (u.holds, juce::jmin (kNudgeAfterMs, left)))
+                return ::testing::AssertionSuccess();
+            if (juce::Time::getMillisecondCounter() >= deadline)
+                return ::testing::AssertionFailure() << "gave up after " << timeoutMs << " ms waiting until "
+                                                     << u.what.toStdString();
+            if (! buttonHeld)
+                nudgePointer();
+        }
     }
 
     //==========================================================================
@@ -196,6 +222,17 @@ private:
             waited << " (after " << what.toStdString() << ")";
         return waited;
     }
+
+    void nudgePointer()
+    {
+        auto& input = h.input();
+        if (const auto at = input.pointerPosition())
+            if (input.moveTo (*at + juce::Point<int> (at->x > 0 ? -1 : 1, 0)))
+                input.moveTo (*at);
+    }
+
+    static constexpr int kNudgeAfterMs = 2000;
+    bool buttonHeld = false;
 
     WindowHarness h;
 };
