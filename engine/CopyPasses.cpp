@@ -419,6 +419,50 @@ struct MainFilter
     float highPassOut, highPassIn, lowPass;
 };
 
+#if defined(__AVX2__)
+// The filters of up to eight lanes eight samples at a time, the lanes in one
+// vector: the samples come in and go out through transposes, and lanes past
+// the live ones idle on silence; highPassStep's and lowPassStep's operations.
+// The main voice's filter steps beside them. Returns the samples done, a
+// multiple of eight.
+inline int filterEightLanes (float (&highPassOut)[kLanes], float (&highPassIn)[kLanes], float (&lowPass)[kLanes],
+                             const float (&a)[kLanes], const float (&b)[kLanes], float (&x)[kLanes][kRunLength],
+                             int liveLanes, int numSamples, MainFilter& main) noexcept
+{
+    auto previousOutput = _mm256_loadu_ps (highPassOut);
+    auto previousInput = _mm256_loadu_ps (highPassIn);
+    auto state = _mm256_loadu_ps (lowPass);
+    const auto highPassA = _mm256_loadu_ps (a);
+    const auto lowPassB = _mm256_loadu_ps (b);
+    int j = 0;
+    for (; j + 8 <= numSamples; j += 8)
+    {
+        __m256 rows[8];
+        for (int l = 0; l < kLanes; ++l)
+            rows[l] = l < liveLanes ? _mm256_loadu_ps (x[l] + j) : _mm256_setzero_ps();
+        transposeEight (rows);
+        for (int k = 0; k < 8; ++k)
+        {
+            const auto in = rows[k];
+            const auto highPassed =
+                _mm256_mul_ps (highPassA, _mm256_sub_ps (_mm256_add_ps (previousOutput, in), previousInput));
+            previousOutput = highPassed;
+            previousInput = in;
+            state = _mm256_add_ps (state, _mm256_mul_ps (_mm256_sub_ps (highPassed, state), lowPassB));
+            rows[k] = state;
+            main.step (j + k);
+        }
+        transposeEight (rows);
+        for (int l = 0; l < liveLanes; ++l)
+            _mm256_storeu_ps (x[l] + j, rows[l]);
+    }
+    _mm256_storeu_ps (highPassOut, previousOutput);
+    _mm256_storeu_ps (highPassIn, previousInput);
+    _mm256_storeu_ps (lowPass, state);
+    return j;
+}
+#endif
+
 // One lane's high-pass then low-pass, a sample at a time in place of its
 // shifted sample, with its state held here.
 struct FilterLane
@@ -494,7 +538,11 @@ SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSample
             if (! live)
                 highPassOut[l] = highPassIn[l] = lowPass[l] = 0.0f;
         }
-        for (int j = 0; j < numSamples; ++j)
+        int j = 0;
+#if defined(__AVX2__)
+        j = filterEightLanes (highPassOut, highPassIn, lowPass, a, b, out.shifted, liveLanes, numSamples, main);
+#endif
+        for (; j < numSamples; ++j)
         {
             for (int l = 0; l < kLanes; ++l)
                 x[l] = l < liveLanes ? out.shifted[l][j] : 0.0f;
