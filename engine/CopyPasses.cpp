@@ -218,9 +218,11 @@ SORVANEL_NOINLINE void renderPolynomialDrift (RenderWorkspace& work, int lane, i
     renderRatios<true> (work, lane, numSamples);
 }
 
-// Whether a steady lane's phases follow its anchor's closed form from the run's
-// start to its end, with the depths standing at the anchor's.
-bool followsAnchorThroughRun (const RenderWorkspace& work, int lane, int numSamples) noexcept
+// Whether a steady lane's phases, which have the closed form over the run at
+// these spaced steps, follow its anchor's closed form from the run's start to
+// its end, with the depths standing at the anchor's.
+bool followsAnchorThroughRun (const RenderWorkspace& work, int lane, int numSamples,
+                              const float (&runSpacedStep)[4]) noexcept
 {
     const auto l = static_cast<size_t> (lane);
     const auto& anchor = work.copyAnchors[static_cast<size_t> (work.lanes.copy[l])];
@@ -230,6 +232,9 @@ bool followsAnchorThroughRun (const RenderWorkspace& work, int lane, int numSamp
     for (size_t q = 0; q < 4; ++q)
     {
         const auto start = work.lanes.lfoPhase[q][l];
+        // From the anchor itself, the run's own closed form is the anchor's.
+        if (into == 0 && start == anchor.phase[q] && runSpacedStep[q] == anchor.spacedStep[q])
+            continue;
         float spaced = 0.0f;
         if (! lfoPhaseRunIsClosedForm (anchor.phase[q], work.rows.lfoStep[l][q][0], into + numSamples, spaced)
             || spaced != anchor.spacedStep[q]
@@ -641,7 +646,7 @@ void renderLfoAndDrift (RenderWorkspace& work, int numSamples, int liveLanes, fl
             float lastPhase[4];
             if (closedForm)
             {
-                const auto polynomial = followsAnchorThroughRun (work, lane, numSamples);
+                const auto polynomial = followsAnchorThroughRun (work, lane, numSamples, lfo.spacedStep);
                 for (size_t q = 0; q < 4; ++q)
                 {
                     lfo.start[q] = lanes.lfoPhase[q][l];
