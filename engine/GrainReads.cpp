@@ -27,35 +27,36 @@ inline void fetchPair (RenderWorkspace::TapReads& reads, int tap, int j, const f
 }
 
 #if defined(__AVX2__)
-// Eight reads' samples and neighbours at once where all eight lie less than
-// 23 samples past the first, as a tap's reads along a run mostly do (they
-// advance by the pitch ratio, at most about two samples a sample): three loads
+// Eight reads' samples and neighbours at once where all eight lie within 23
+// samples past the first, as a tap's reads along a run mostly do (they
+// advance by the pitch ratio, at most about two samples a sample): six loads
 // and shuffles in place of sixteen scattered loads. False, with nothing
 // written, elsewhere (a grain's jump, the end of the line).
 inline bool nearbyPairs (__m256i index, const float* buffer, int size, __m256& a, __m256& b) noexcept
 {
     constexpr int kWindow = 24;
     const auto base = _mm256_cvtsi256_si32 (index);
-    if (base > size - kWindow)
+    if (base > size - (kWindow + 1))
         return false;
     const auto offsets = _mm256_sub_epi32 (index, _mm256_set1_epi32 (base));
-    const auto outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (offsets, _mm256_set1_epi32 (kWindow - 2)),
+    const auto outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (offsets, _mm256_set1_epi32 (kWindow - 1)),
                                           _mm256_cmpgt_epi32 (_mm256_setzero_si256(), offsets));
     if (! _mm256_testz_si256 (outside, outside))
         return false;
 
-    const auto* window = buffer + base;
-    const __m256 parts[3] = { _mm256_loadu_ps (window), _mm256_loadu_ps (window + 8), _mm256_loadu_ps (window + 16) };
-    const auto pick = [&parts] (__m256i at) noexcept
+    // The neighbours come from the same window a sample further on.
+    const auto fromSecond = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (offsets, _mm256_set1_epi32 (7)));
+    const auto fromThird = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (offsets, _mm256_set1_epi32 (15)));
+    const auto pick = [offsets, fromSecond, fromThird] (const float* window) noexcept
     {
-        const auto fromSecond = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (at, _mm256_set1_epi32 (7)));
-        const auto fromThird = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (at, _mm256_set1_epi32 (15)));
-        const auto firstTwo = _mm256_blendv_ps (_mm256_permutevar8x32_ps (parts[0], at),
-                                                _mm256_permutevar8x32_ps (parts[1], at), fromSecond);
-        return _mm256_blendv_ps (firstTwo, _mm256_permutevar8x32_ps (parts[2], at), fromThird);
+        const auto firstTwo = _mm256_blendv_ps (_mm256_permutevar8x32_ps (_mm256_loadu_ps (window), offsets),
+                                                _mm256_permutevar8x32_ps (_mm256_loadu_ps (window + 8), offsets),
+                                                fromSecond);
+        return _mm256_blendv_ps (firstTwo, _mm256_permutevar8x32_ps (_mm256_loadu_ps (window + 16), offsets),
+                                 fromThird);
     };
-    a = pick (offsets);
-    b = pick (_mm256_add_epi32 (offsets, _mm256_set1_epi32 (1)));
+    a = pick (buffer + base);
+    b = pick (buffer + base + 1);
     return true;
 }
 
