@@ -55,19 +55,15 @@ inline float grainCrossfade (float window1, float tap1, float window2, float tap
     return (window1 * tap1 + window2 * tap2) / atLeast (window1 + window2, 0.0001f);
 }
 
-// The fast renderer's crossfade of taps at grain phases p1 and p2 = p1 + G / 2
-// (wrapped), without a division: the windows scale by 1 / G, and the division
-// by their sum, which is one but for rounding, becomes 2 - sum (off by the
-// square of that rounding). Within a few roundings of grainCrossfade.
-inline float grainCrossfadeAt (float p1, float tap1, float p2, float tap2, float inverseLength) noexcept
+// The fast renderer's crossfade of the taps at grain phases p1 and
+// p1 + G / 2 (wrapped). Their windows sum to one, so the second's is one less
+// the first's and the division drops out; the window scales by 1 / G. Within
+// a few roundings of grainCrossfade.
+inline float grainCrossfadeAt (float p1, float tap1, float tap2, float inverseLength) noexcept
 {
-    const auto window = [inverseLength] (float p) noexcept
-    {
-        const auto u = clampedTo (p * inverseLength, 0.0f, 1.0f);
-        return atLeast (1.0f - std::abs (2.0f * u - 1.0f), 0.0f);
-    };
-    const auto w1 = window (p1), w2 = window (p2);
-    return mulAdd (w1, tap1, w2 * tap2) * (2.0f - (w1 + w2));
+    const auto u = clampedTo (p1 * inverseLength, 0.0f, 1.0f);
+    const auto w1 = atLeast (1.0f - std::abs (2.0f * u - 1.0f), 0.0f);
+    return mulAdd (w1, tap1 - tap2, tap2);
 }
 
 inline float inverseGrainLength (float length) noexcept { return 1.0f / atLeast (length, 1.0f); }

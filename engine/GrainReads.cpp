@@ -123,10 +123,8 @@ inline bool crossfadeNearbyTaps (const float* writePosition, VoiceRun voice, con
         tap[t] = _mm256_fmadd_ps (_mm256_sub_ps (b, a), fraction, a);
     }
 
-    const auto inverse = _mm256_set1_ps (inverseLength);
-    const auto w1 = grainWindow8 (first, inverse), w2 = grainWindow8 (second, inverse);
-    const auto sum = _mm256_fmadd_ps (w1, tap[0], _mm256_mul_ps (w2, tap[1]));
-    _mm256_storeu_ps (voice.shifted + j, _mm256_mul_ps (sum, _mm256_sub_ps (_mm256_set1_ps (2.0f), _mm256_add_ps (w1, w2))));
+    const auto w1 = grainWindow8 (first, _mm256_set1_ps (inverseLength));
+    _mm256_storeu_ps (voice.shifted + j, _mm256_fmadd_ps (w1, _mm256_sub_ps (tap[0], tap[1]), tap[1]));
     return true;
 }
 #endif
@@ -149,7 +147,7 @@ inline float crossfadedTaps (const float* writePosition, VoiceRun voice, const f
         const auto b = buffer[i + 1 == size ? 0 : i + 1];
         return mulAdd (b - a, fraction, a);
     };
-    return grainCrossfadeAt (first, read (first), second, read (second), inverseLength);
+    return grainCrossfadeAt (first, read (first), read (second), inverseLength);
 }
 
 // The grain taps' samples and their neighbours.
@@ -296,7 +294,7 @@ void renderGrainReads (RenderWorkspace::TapReads& reads, const float* writePosit
     }
 
     for (int j = 0; j < numSamples; ++j)
-        shifted[j] = grainCrossfadeAt (first[j], interpolated (reads, 1, j), second[j], interpolated (reads, 2, j),
+        shifted[j] = grainCrossfadeAt (first[j], interpolated (reads, 1, j), interpolated (reads, 2, j),
                                        inverseLength);
 
     if (belowFullBlend > 0)

@@ -79,7 +79,7 @@ inline float shiftedSample (const DelayLine& line, float writePosition, const Ma
     const auto tapDelay = v.delaySamples + grain.offset;
     const auto tap1 = readWrapped (line, writePosition - (tapDelay + grainPhase));
     const auto tap2 = readWrapped (line, writePosition - (tapDelay + second));
-    const auto grained = grainCrossfadeAt (grainPhase, tap1, second, tap2, inverseGrainLength (grain.length));
+    const auto grained = grainCrossfadeAt (grainPhase, tap1, tap2, inverseGrainLength (grain.length));
     return mulAdd (v.blend, grained - plain, plain);
 }
 
