@@ -127,7 +127,6 @@ inline bool crossfadeNearbyTaps (const float* writePosition, VoiceRun voice, con
     _mm256_storeu_ps (voice.shifted + j, _mm256_fmadd_ps (w1, _mm256_sub_ps (tap[0], tap[1]), tap[1]));
     return true;
 }
-#endif
 
 // Sample j's grain taps crossfaded, one sample at a time as the passes below
 // compute it.
@@ -149,6 +148,8 @@ inline float crossfadedTaps (const float* writePosition, VoiceRun voice, const f
     };
     return grainCrossfadeAt (first, read (first), read (second), inverseLength);
 }
+#endif
+
 
 // The grain taps' samples and their neighbours.
 template <bool Wraps>
