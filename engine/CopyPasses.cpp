@@ -99,7 +99,8 @@ inline float sinceAnchor (float arg, float anchor) noexcept
 // anchor's ratio as a high and a low float, times e^t - 1 for the small step t
 // from its exponent. It rounds as the library's power does but for about one
 // sample in 1500, as often as the same continued in double precision did.
-template <bool Steady>
+// Unclamped where no cents of the run can reach the clamp.
+template <bool Steady, bool Clamped = true>
 inline void renderRatios (RenderWorkspace& work, int lane, int numSamples) noexcept
 {
     const auto l = static_cast<size_t> (lane);
@@ -111,7 +112,8 @@ inline void renderRatios (RenderWorkspace& work, int lane, int numSamples) noexc
     const auto ratioLow = static_cast<float> (lanes.anchorRatio[l] - static_cast<double> (ratioHigh));
     for (int j = 0; j < numSamples; ++j)
     {
-        const auto t = (shiftOctaves (cents[j]) - anchorExponent) * kLn2f;
+        const auto octaves = Clamped ? shiftOctaves (cents[j]) : cents[j] / 1200.0f;
+        const auto t = (octaves - anchorExponent) * kLn2f;
         const auto e = t * mulAdd (t, mulAdd (t, mulAdd (t, 1.0f / 24.0f, 1.0f / 6.0f), 0.5f), 1.0f);
         ratio[j] = ratioHigh + mulAdd (ratioHigh, e, ratioLow);
     }
@@ -191,6 +193,40 @@ SORVANEL_NOINLINE void renderDrift (RenderWorkspace& work, int lane, int numSamp
     renderRatios<Steady> (work, lane, numSamples);
 }
 
+// How far a drift polynomial can reach from zero up to u = lastU, with room
+// for its rounding.
+inline float driftReach (const float (&c)[kDriftDegree + 1], float lastU) noexcept
+{
+    auto reach = 0.0f, power = 1.0f;
+    for (const auto coefficient : c)
+    {
+        reach += std::abs (coefficient) * power;
+        power *= lastU;
+    }
+    return reach * 1.001f + 0.001f;
+}
+
+// The polynomials along the run; unclamped where the run's delays and cents
+// cannot reach their clamps, which would then leave them as they are.
+template <bool Clamped>
+inline void renderDriftPolynomials (float* delaySamples, float* cents, const RenderWorkspace::Anchor& anchor,
+                                    float delayBase, float centsBase, int firstU, int numSamples,
+                                    float sampleRate) noexcept
+{
+    float delayDrift[kDriftDegree + 1], pitchDrift[kDriftDegree + 1];
+    std::copy (std::begin (anchor.delayDrift), std::end (anchor.delayDrift), delayDrift);
+    std::copy (std::begin (anchor.pitchDrift), std::end (anchor.pitchDrift), pitchDrift);
+
+    SORVANEL_INDEPENDENT_ITERATIONS
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto u = static_cast<float> (firstU + j);
+        const auto drift = driftPolynomial (delayDrift, u);
+        delaySamples[j] = msToSamples (sampleRate, Clamped ? copyDelayMs (delayBase, drift) : delayBase + drift);
+        cents[j] = centsBase + driftPolynomial (pitchDrift, u);
+    }
+}
+
 // Drift, delay and pitch ratio of a steady lane whose phases follow its
 // anchor's closed form over the whole run: the anchor's polynomials alone.
 SORVANEL_NOINLINE void renderPolynomialDrift (RenderWorkspace& work, int lane, int numSamples, float sampleRate) noexcept
@@ -203,19 +239,21 @@ SORVANEL_NOINLINE void renderPolynomialDrift (RenderWorkspace& work, int lane, i
     auto* cents = work.values.cents[l];
     const auto firstU = work.intoPeriod + 1;
 
-    float delayDrift[kDriftDegree + 1], pitchDrift[kDriftDegree + 1];
-    std::copy (std::begin (anchor.delayDrift), std::end (anchor.delayDrift), delayDrift);
-    std::copy (std::begin (anchor.pitchDrift), std::end (anchor.pitchDrift), pitchDrift);
-
-    SORVANEL_INDEPENDENT_ITERATIONS
-    for (int j = 0; j < numSamples; ++j)
+    const auto lastU = static_cast<float> (firstU + numSamples - 1);
+    const auto delayReach = driftReach (anchor.delayDrift, lastU);
+    const auto centsReach = driftReach (anchor.pitchDrift, lastU);
+    const auto clear = delayBase - delayReach > kMinCopyDelayMs && delayBase + delayReach < kMaxDelayMs
+                       && std::abs (centsBase) + centsReach < kMaxShiftCents;
+    if (clear)
     {
-        const auto u = static_cast<float> (firstU + j);
-        delaySamples[j] = msToSamples (sampleRate, copyDelayMs (delayBase, driftPolynomial (delayDrift, u)));
-        cents[j] = centsBase + driftPolynomial (pitchDrift, u);
+        renderDriftPolynomials<false> (delaySamples, cents, anchor, delayBase, centsBase, firstU, numSamples, sampleRate);
+        renderRatios<true, false> (work, lane, numSamples);
     }
-
-    renderRatios<true> (work, lane, numSamples);
+    else
+    {
+        renderDriftPolynomials<true> (delaySamples, cents, anchor, delayBase, centsBase, firstU, numSamples, sampleRate);
+        renderRatios<true> (work, lane, numSamples);
+    }
 }
 
 // Whether a steady lane's phases, which have the closed form over the run at
