@@ -7,19 +7,10 @@
 inline namespace SORVANEL_ISA
 {
 // a * b + c, rounded once where the compilation has fused multiply-add (the
-// AVX2 runs with GCC and clang) and twice elsewhere. Written out wherever a
-// product meets a sum, so that every loop computing a formula rounds it the
-// same way: the compilers are told not to fuse on their own.
+// AVX2 runs with GCC and clang) and twice elsewhere. Written out where the
+// runs fuse, so that every loop computing a formula rounds it the same way:
+// the compilers are told not to fuse on their own.
 inline float mulAdd (float a, float b, float c) noexcept
-{
-#if defined(__FMA__)
-    return std::fma (a, b, c);
-#else
-    return a * b + c;
-#endif
-}
-
-inline double mulAdd (double a, double b, double c) noexcept
 {
 #if defined(__FMA__)
     return std::fma (a, b, c);
