@@ -5,7 +5,12 @@
 // through pointers): it then vectorises the loop without checking for overlap
 // at run time. Clang would otherwise leave such loops scalar.
 #if defined(__clang__)
- #define SORVANEL_INDEPENDENT_ITERATIONS _Pragma ("clang loop vectorize(assume_safety)")
+ #if __has_feature(address_sanitizer)
+  // Under AddressSanitizer clang leaves these loops scalar, and asking warns.
+  #define SORVANEL_INDEPENDENT_ITERATIONS
+ #else
+  #define SORVANEL_INDEPENDENT_ITERATIONS _Pragma ("clang loop vectorize(assume_safety)")
+ #endif
 #elif defined(_MSC_VER)
  #define SORVANEL_INDEPENDENT_ITERATIONS __pragma (loop (ivdep))
 #else
