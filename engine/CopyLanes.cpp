@@ -1,5 +1,6 @@
 #include "engine/CopyLanes.h"
 
+#include "engine/CopyFilters.h"
 #include "engine/CopyPasses.h"
 #include "engine/LfoPhaseRun.h"
 

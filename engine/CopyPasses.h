@@ -15,7 +15,4 @@ inline namespace SORVANEL_ISA
 // mainRun, advancing mainState.
 void renderCopyPasses (RenderWorkspace& work, const DelayLine& line, int numSamples, int liveLanes, bool steady,
                        GrainShape grain, float sampleRate, VoiceDspState& mainState) noexcept;
-
-// The main voice's filters on a run without copies.
-void filterMainVoiceAlone (RenderWorkspace& work, int numSamples, VoiceDspState& mainState) noexcept;
 } // namespace SORVANEL_ISA

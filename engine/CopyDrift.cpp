@@ -1,0 +1,369 @@
+#include "engine/CopyDrift.h"
+
+#include "engine/LfoPhaseRun.h"
+#include "engine/MulAdd.h"
+#include "engine/VectorLoop.h"
+
+#include <algorithm>
+#include <cmath>
+
+inline namespace SORVANEL_ISA
+{
+namespace
+{
+using namespace engine;
+
+constexpr float kPi = 3.1415927f;
+// 2 pi in single precision is this much above the true value.
+constexpr float kTwoPiExcess = 1.7484555e-7f;
+constexpr float kLn2f = 0.69314718f;
+
+// The LFO phases of every lane while ramps move, all lanes stepped together.
+SORVANEL_NOINLINE void renderLfoPhases (RenderWorkspace& work, int numSamples, int liveLanes) noexcept
+{
+    const auto& rows = work.rows;
+    auto& lanes = work.lanes;
+    auto& out = work.values;
+
+    for (int j = 0; j < numSamples; ++j)
+        for (int l = 0; l < liveLanes; ++l)
+        {
+            const auto on = rows.running[l][j] != 0.0f;
+            for (int q = 0; q < 4; ++q)
+            {
+                const auto phase = steppedLfoPhase (lanes.lfoPhase[q][l], rows.lfoStep[l][q][j]);
+                out.phase[l][q][j] = phase;
+                if (on)
+                    lanes.lfoPhase[q][l] = phase;
+            }
+        }
+}
+
+// sin (anchor + d) and cos (anchor + d) from the anchor's sine and cosine: d is
+// a few hundredths of a radian at most.
+inline float sinOfSmall (float d) noexcept
+{
+    const auto d2 = d * d;
+    return d * (1.0f + d2 * (-1.0f / 6.0f + d2 * (1.0f / 120.0f)));
+}
+
+inline float cosOfSmall (float d) noexcept
+{
+    const auto d2 = d * d;
+    return 1.0f + d2 * (-0.5f + d2 * (1.0f / 24.0f));
+}
+
+// The anchor's drift polynomial at u.
+inline float driftPolynomial (const float (&c)[kDriftDegree + 1], float u) noexcept
+{
+    static_assert (kDriftDegree == 5, "written out: as a loop, GCC leaves the passes around it scalar");
+    return mulAdd (mulAdd (mulAdd (mulAdd (mulAdd (c[5], u, c[4]), u, c[3]), u, c[2]), u, c[1]), u, c[0]);
+}
+
+// All ones where the four phases are the anchor's closed form at u and the
+// depths stand at the anchor's: there the drift is the anchor's polynomial,
+// whichever way the sample's run was reached.
+inline std::int32_t followsAnchor (const RenderWorkspace::Anchor& anchor, const float (&phase)[4], float u,
+                                   DriftDepths depths) noexcept
+{
+    auto same = static_cast<std::int32_t> (floatBits (depths.small) == floatBits (anchor.depths.small))
+                & static_cast<std::int32_t> (floatBits (depths.large) == floatBits (anchor.depths.large));
+    for (size_t q = 0; q < 4; ++q)
+        same &= static_cast<std::int32_t> (floatBits (phase[q]) == floatBits (anchor.phase[q] + u * anchor.spacedStep[q]));
+    return -same;
+}
+
+// How far a sine's argument moved from its anchor. Without a wrap of the LFO
+// phase since the anchor, every step from it is a small positive one; with
+// one, the distance is taken round the circle.
+template <bool WrapFree>
+inline float sinceAnchor (float arg, float anchor) noexcept
+{
+    const auto d = arg - anchor;
+    if constexpr (WrapFree)
+        return d;
+    else
+        return whereNegative (d + kPi, (d + kTwoPi) - kTwoPiExcess, d);
+}
+
+// 2^(cents / 1200) of a lane along the run, continued from the anchor's: the
+// anchor's ratio as a high and a low float, times e^t - 1 for the small step t
+// from its exponent. It rounds as the library's power does but for about one
+// sample in 1500, as often as the same continued in double precision did.
+// Unclamped where no cents of the run can reach the clamp.
+template <bool Steady, bool Clamped = true>
+inline void renderRatios (RenderWorkspace& work, int lane, int numSamples) noexcept
+{
+    const auto l = static_cast<size_t> (lane);
+    const auto& lanes = work.lanes;
+    const auto* cents = work.values.cents[l];
+    auto* ratio = work.values.ratio[l];
+    const auto anchorExponent = lanes.anchorExponent[l];
+    const auto ratioHigh = static_cast<float> (lanes.anchorRatio[l]);
+    const auto ratioLow = static_cast<float> (lanes.anchorRatio[l] - static_cast<double> (ratioHigh));
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto octaves = Clamped ? shiftOctaves (cents[j]) : cents[j] / 1200.0f;
+        const auto t = (octaves - anchorExponent) * kLn2f;
+        const auto e = t * mulAdd (t, mulAdd (t, mulAdd (t, 1.0f / 24.0f, 1.0f / 6.0f), 0.5f), 1.0f);
+        ratio[j] = ratioHigh + mulAdd (ratioHigh, e, ratioLow);
+    }
+
+    if (! Steady && lanes.exactRatio[l])
+        for (int j = 0; j < numSamples; ++j)
+            ratio[j] = static_cast<float> (std::exp2 (static_cast<double> (shiftOctaves (cents[j]))));
+}
+
+// The LFO phases of a lane that drift reads: stepped into the workspace, or
+// in closed form from where the run starts (then never stored).
+struct LfoPhases
+{
+    const float* stepped[4];
+    float start[4];
+    float spacedStep[4];
+};
+
+// Drift, delay and pitch ratio of one lane along the run.
+template <bool Steady, bool WrapFree, bool ClosedForm>
+SORVANEL_NOINLINE void renderDrift (RenderWorkspace& work, int lane, int numSamples, float sampleRate,
+                                    const LfoPhases& lfo) noexcept
+{
+    const auto& rows = work.rows;
+    const auto& lanes = work.lanes;
+    auto& out = work.values;
+    const auto l = static_cast<size_t> (lane);
+
+    const float* phase[4] = { lfo.stepped[0], lfo.stepped[1], lfo.stepped[2], lfo.stepped[3] };
+    float start[4], spacedStep[4];
+    for (size_t q = 0; q < 4; ++q)
+    {
+        start[q] = lfo.start[q];
+        spacedStep[q] = lfo.spacedStep[q];
+    }
+    float offset[4], anchorArg[4], anchorSin[4], anchorCos[4];
+    for (size_t q = 0; q < 4; ++q)
+    {
+        offset[q] = lanes.argOffset[q][l];
+        anchorArg[q] = lanes.anchorArg[q][l];
+        anchorSin[q] = lanes.anchorSin[q][l];
+        anchorCos[q] = lanes.anchorCos[q][l];
+    }
+    const auto* delayBase = rows.delayBase[l];
+    const auto* centsBase = rows.centsBase[l];
+    auto* delaySamples = out.delaySamples[l];
+    auto* cents = out.cents[l];
+    // A copy, so that the compiler sees the loop's stores miss it.
+    const auto anchor = work.copyAnchors[static_cast<size_t> (lanes.copy[l])];
+    const auto polynomial = -static_cast<std::int32_t> (anchor.polynomial);
+    const auto firstU = work.intoPeriod + 1;
+
+    SORVANEL_INDEPENDENT_ITERATIONS
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto r = Steady ? 0 : j;
+        float p[4], d[4];
+        for (int q = 0; q < 4; ++q)
+        {
+            p[q] = ClosedForm ? closedFormPhase (start[q], spacedStep[q], j) : phase[q][j];
+            d[q] = sinceAnchor<WrapFree> (offset[q] + p[q], anchorArg[q]);
+        }
+        const auto sin0 = anchorSin[0] * cosOfSmall (d[0]) + anchorCos[0] * sinOfSmall (d[0]);
+        const auto sin1 = anchorSin[1] * cosOfSmall (d[1]) + anchorCos[1] * sinOfSmall (d[1]);
+        const auto sin2 = anchorSin[2] * cosOfSmall (d[2]) + anchorCos[2] * sinOfSmall (d[2]);
+        const auto cos3 = anchorCos[3] * cosOfSmall (d[3]) - anchorSin[3] * sinOfSmall (d[3]);
+
+        const DriftDepths depths { work.driftSmall[j], work.driftLarge[j] };
+        const auto u = static_cast<float> (firstU + j);
+        const auto follows = polynomial & followsAnchor (anchor, p, u, depths);
+        const auto delayDrift = choose (follows, driftPolynomial (anchor.delayDrift, u), delayDriftMs (depths, sin0, sin1));
+        const auto pitchDrift = choose (follows, driftPolynomial (anchor.pitchDrift, u), pitchDriftCents (depths, sin2, cos3));
+        delaySamples[j] = msToSamples (sampleRate, copyDelayMs (delayBase[r], delayDrift));
+        cents[j] = centsBase[r] + pitchDrift;
+    }
+
+    renderRatios<Steady> (work, lane, numSamples);
+}
+
+// How far a drift polynomial can reach from zero up to u = lastU, with room
+// for its rounding.
+inline float driftReach (const float (&c)[kDriftDegree + 1], float lastU) noexcept
+{
+    auto reach = 0.0f, power = 1.0f;
+    for (const auto coefficient : c)
+    {
+        reach += std::abs (coefficient) * power;
+        power *= lastU;
+    }
+    return reach * 1.001f + 0.001f;
+}
+
+// The polynomials along the run; unclamped where the run's delays and cents
+// cannot reach their clamps, which would then leave them as they are.
+template <bool Clamped>
+inline void renderDriftPolynomials (float* delaySamples, float* cents, const RenderWorkspace::Anchor& anchor,
+                                    float delayBase, float centsBase, int firstU, int numSamples,
+                                    float sampleRate) noexcept
+{
+    float delayDrift[kDriftDegree + 1], pitchDrift[kDriftDegree + 1];
+    std::copy (std::begin (anchor.delayDrift), std::end (anchor.delayDrift), delayDrift);
+    std::copy (std::begin (anchor.pitchDrift), std::end (anchor.pitchDrift), pitchDrift);
+
+    SORVANEL_INDEPENDENT_ITERATIONS
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto u = static_cast<float> (firstU + j);
+        const auto drift = driftPolynomial (delayDrift, u);
+        delaySamples[j] = msToSamples (sampleRate, Clamped ? copyDelayMs (delayBase, drift) : delayBase + drift);
+        cents[j] = centsBase + driftPolynomial (pitchDrift, u);
+    }
+}
+
+// Drift, delay and pitch ratio of a steady lane whose phases follow its
+// anchor's closed form over the whole run: the anchor's polynomials alone.
+SORVANEL_NOINLINE void renderPolynomialDrift (RenderWorkspace& work, int lane, int numSamples, float sampleRate) noexcept
+{
+    const auto l = static_cast<size_t> (lane);
+    const auto& anchor = work.copyAnchors[static_cast<size_t> (work.lanes.copy[l])];
+    const auto delayBase = work.rows.delayBase[l][0];
+    const auto centsBase = work.rows.centsBase[l][0];
+    auto* delaySamples = work.values.delaySamples[l];
+    auto* cents = work.values.cents[l];
+    const auto firstU = work.intoPeriod + 1;
+
+    const auto lastU = static_cast<float> (firstU + numSamples - 1);
+    const auto delayReach = driftReach (anchor.delayDrift, lastU);
+    const auto centsReach = driftReach (anchor.pitchDrift, lastU);
+    const auto clear = delayBase - delayReach > kMinCopyDelayMs && delayBase + delayReach < kMaxDelayMs
+                       && std::abs (centsBase) + centsReach < kMaxShiftCents;
+    if (clear)
+    {
+        renderDriftPolynomials<false> (delaySamples, cents, anchor, delayBase, centsBase, firstU, numSamples, sampleRate);
+        renderRatios<true, false> (work, lane, numSamples);
+    }
+    else
+    {
+        renderDriftPolynomials<true> (delaySamples, cents, anchor, delayBase, centsBase, firstU, numSamples, sampleRate);
+        renderRatios<true> (work, lane, numSamples);
+    }
+}
+
+// Whether a steady lane's phases, which have the closed form over the run at
+// these spaced steps, follow its anchor's closed form from the run's start to
+// its end, with the depths standing at the anchor's.
+bool followsAnchorThroughRun (const RenderWorkspace& work, int lane, int numSamples,
+                              const float (&runSpacedStep)[4]) noexcept
+{
+    const auto l = static_cast<size_t> (lane);
+    const auto& anchor = work.copyAnchors[static_cast<size_t> (work.lanes.copy[l])];
+    if (! anchor.polynomial || ! (work.driftSmall[0] == anchor.depths.small && work.driftLarge[0] == anchor.depths.large))
+        return false;
+    const auto into = work.intoPeriod;
+    for (size_t q = 0; q < 4; ++q)
+    {
+        const auto start = work.lanes.lfoPhase[q][l];
+        // From the anchor itself, the run's own closed form is the anchor's.
+        if (into == 0 && start == anchor.phase[q] && runSpacedStep[q] == anchor.spacedStep[q])
+            continue;
+        float spaced = 0.0f;
+        if (! lfoPhaseRunIsClosedForm (anchor.phase[q], work.rows.lfoStep[l][q][0], into + numSamples, spaced)
+            || spaced != anchor.spacedStep[q]
+            || start != (into == 0 ? anchor.phase[q] : closedFormPhase (anchor.phase[q], spaced, into - 1)))
+            return false;
+    }
+    return true;
+}
+
+// Whether no LFO phase of the lane wrapped since its anchor: the phases only
+// grow between wraps, so the run's last step decides.
+bool wrapFreeSinceAnchor (const RenderWorkspace& work, int lane, const float (&lastPhase)[4]) noexcept
+{
+    const auto l = static_cast<size_t> (lane);
+    const auto& lanes = work.lanes;
+    auto wrapFree = true;
+    for (size_t q = 0; q < 4; ++q)
+        wrapFree = wrapFree && (lanes.argOffset[q][l] + lastPhase[q]) - lanes.anchorArg[q][l] >= 0.0f;
+    return wrapFree;
+}
+
+template <bool Steady, bool ClosedForm>
+void renderDrift (RenderWorkspace& work, int lane, int numSamples, float sampleRate, const LfoPhases& lfo,
+                  const float (&lastPhase)[4]) noexcept
+{
+    if (wrapFreeSinceAnchor (work, lane, lastPhase))
+        renderDrift<Steady, true, ClosedForm> (work, lane, numSamples, sampleRate, lfo);
+    else
+        renderDrift<Steady, false, ClosedForm> (work, lane, numSamples, sampleRate, lfo);
+}
+
+// LFO phases, then drift, lane by lane. A steady lane whose four phases have
+// the closed form over the whole run (most runs) never stores them.
+template <bool Steady>
+void renderLfoAndDrift (RenderWorkspace& work, int numSamples, int liveLanes, float sampleRate) noexcept
+{
+    auto& lanes = work.lanes;
+    auto& values = work.values;
+    const auto last = static_cast<size_t> (numSamples - 1);
+
+    if constexpr (Steady)
+    {
+        for (int lane = 0; lane < liveLanes; ++lane)
+        {
+            const auto l = static_cast<size_t> (lane);
+            LfoPhases lfo {};
+            auto closedForm = true;
+            for (size_t q = 0; q < 4; ++q)
+                closedForm = closedForm
+                             && lfoPhaseRunIsClosedForm (lanes.lfoPhase[q][l], work.rows.lfoStep[l][q][0], numSamples,
+                                                         lfo.spacedStep[q]);
+            float lastPhase[4];
+            if (closedForm)
+            {
+                const auto polynomial = followsAnchorThroughRun (work, lane, numSamples, lfo.spacedStep);
+                for (size_t q = 0; q < 4; ++q)
+                {
+                    lfo.start[q] = lanes.lfoPhase[q][l];
+                    lastPhase[q] = closedFormPhase (lfo.start[q], lfo.spacedStep[q], numSamples - 1);
+                    lanes.lfoPhase[q][l] = lastPhase[q];
+                }
+                if (polynomial)
+                    renderPolynomialDrift (work, lane, numSamples, sampleRate);
+                else
+                    renderDrift<true, true> (work, lane, numSamples, sampleRate, lfo, lastPhase);
+                continue;
+            }
+
+            for (size_t q = 0; q < 4; ++q)
+            {
+                stepLfoPhaseRun (lanes.lfoPhase[q][l], work.rows.lfoStep[l][q][0], values.phase[l][q], numSamples);
+                lfo.stepped[q] = values.phase[l][q];
+                lastPhase[q] = values.phase[l][q][last];
+            }
+            renderDrift<true, false> (work, lane, numSamples, sampleRate, lfo, lastPhase);
+        }
+        return;
+    }
+
+    renderLfoPhases (work, numSamples, liveLanes);
+    for (int lane = 0; lane < liveLanes; ++lane)
+    {
+        const auto l = static_cast<size_t> (lane);
+        LfoPhases lfo {};
+        float lastPhase[4];
+        for (size_t q = 0; q < 4; ++q)
+        {
+            lfo.stepped[q] = values.phase[l][q];
+            lastPhase[q] = values.phase[l][q][last];
+        }
+        renderDrift<false, false> (work, lane, numSamples, sampleRate, lfo, lastPhase);
+    }
+}
+} // namespace
+
+void renderCopyDrift (RenderWorkspace& work, int numSamples, int liveLanes, bool steady, float sampleRate) noexcept
+{
+    if (steady)
+        renderLfoAndDrift<true> (work, numSamples, liveLanes, sampleRate);
+    else
+        renderLfoAndDrift<false> (work, numSamples, liveLanes, sampleRate);
+}
+} // namespace SORVANEL_ISA

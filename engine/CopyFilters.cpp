@@ -1,0 +1,268 @@
+#include "engine/CopyFilters.h"
+
+#include "engine/MulAdd.h"
+#include "engine/TransposeEight.h"
+#include "engine/VectorLoop.h"
+
+#include <algorithm>
+#include <cmath>
+
+inline namespace SORVANEL_ISA
+{
+namespace
+{
+using namespace engine;
+
+// Level and pan, then the sum over the lanes, which is copy order.
+template <bool Steady>
+inline void sumWet (RenderWorkspace& work, int numSamples, int liveLanes) noexcept
+{
+    const auto& rows = work.rows;
+    std::fill (work.wetLeft, work.wetLeft + numSamples, 0.0f);
+    std::fill (work.wetRight, work.wetRight + numSamples, 0.0f);
+    std::fill (work.weight, work.weight + numSamples, 0.0f);
+    for (int l = 0; l < liveLanes; ++l)
+    {
+        const auto* y = work.values.shifted[l];
+        SORVANEL_INDEPENDENT_ITERATIONS
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto r = Steady ? 0 : j;
+            // Zero, or one while the copy renders: the products are then exact.
+            const auto on = Steady ? 1.0f : rows.running[l][r];
+            const auto amplitude =
+                copyAmplitude (rows.distanceGain[l][r], rows.levelGain[l][r], y[j], rows.active[l][r], rows.audible[l][r]);
+            work.wetLeft[j] += amplitude * rows.panLeft[l][r] * on;
+            work.wetRight[j] += amplitude * rows.panRight[l][r] * on;
+            work.weight[j] += rows.active[l][r] * on;
+        }
+    }
+}
+
+// The main voice's high-pass then low-pass, one sample at a time in place of
+// its read sample. Its chain runs beside the lanes' chains, in the slack their
+// latency leaves.
+struct MainFilter
+{
+    explicit MainFilter (RenderWorkspace::MainRun& run, const VoiceDspState& state) noexcept
+        : a (run.highPassA), b (run.lowPassB), x (run.shifted), stride (run.ramping ? 1 : 0),
+          highPassOut (state.highPassPrevOutput), highPassIn (state.highPassPrevInput), lowPass (state.lowPassState)
+    {
+    }
+
+    void step (int j) noexcept
+    {
+        const auto r = j * stride;
+        const auto highPassed = highPassStep (a[r], x[j], highPassOut, highPassIn);
+        x[j] = lowPassStep (b[r], highPassed, lowPass);
+    }
+
+    void store (VoiceDspState& state) const noexcept
+    {
+        state.highPassPrevOutput = highPassOut;
+        state.highPassPrevInput = highPassIn;
+        state.lowPassState = lowPass;
+    }
+
+    const float* a;
+    const float* b;
+    float* x;
+    int stride;
+    float highPassOut, highPassIn, lowPass;
+};
+
+#if defined(__AVX2__)
+// The filters of up to eight lanes eight samples at a time, the lanes in one
+// vector: the samples come in and go out through transposes, and lanes past
+// the live ones idle on silence; highPassStep's and lowPassStep's operations.
+// The main voice's filter steps beside them. Returns the samples done, a
+// multiple of eight.
+inline int filterEightLanes (float (&highPassOut)[kLanes], float (&highPassIn)[kLanes], float (&lowPass)[kLanes],
+                             const float (&a)[kLanes], const float (&b)[kLanes], float (&x)[kLanes][kRunLength],
+                             int liveLanes, int numSamples, MainFilter& main) noexcept
+{
+    auto previousOutput = _mm256_loadu_ps (highPassOut);
+    auto previousInput = _mm256_loadu_ps (highPassIn);
+    auto state = _mm256_loadu_ps (lowPass);
+    const auto highPassA = _mm256_loadu_ps (a);
+    const auto lowPassB = _mm256_loadu_ps (b);
+    int j = 0;
+    for (; j + 8 <= numSamples; j += 8)
+    {
+        __m256 rows[8];
+        for (int l = 0; l < kLanes; ++l)
+            rows[l] = l < liveLanes ? _mm256_loadu_ps (x[l] + j) : _mm256_setzero_ps();
+        transposeEight (rows);
+        for (int k = 0; k < 8; ++k)
+        {
+            const auto in = rows[k];
+            const auto highPassed =
+                _mm256_mul_ps (highPassA, _mm256_sub_ps (_mm256_add_ps (previousOutput, in), previousInput));
+            previousOutput = highPassed;
+            previousInput = in;
+            state = _mm256_add_ps (state, _mm256_mul_ps (_mm256_sub_ps (highPassed, state), lowPassB));
+            rows[k] = state;
+            main.step (j + k);
+        }
+        transposeEight (rows);
+        for (int l = 0; l < liveLanes; ++l)
+            _mm256_storeu_ps (x[l] + j, rows[l]);
+    }
+    _mm256_storeu_ps (highPassOut, previousOutput);
+    _mm256_storeu_ps (highPassIn, previousInput);
+    _mm256_storeu_ps (lowPass, state);
+    return j;
+}
+#endif
+
+// One lane's high-pass then low-pass, a sample at a time in place of its
+// shifted sample, with its state held here.
+struct FilterLane
+{
+    FilterLane (const RenderWorkspace::LaneRows& laneRows, RenderWorkspace::LaneValues& values, int lane,
+                float highPassOutState, float highPassInState, float lowPassState) noexcept
+        : rows (laneRows), x (values.shifted[lane]), l (lane), highPassOut (highPassOutState),
+          highPassIn (highPassInState), lowPass (lowPassState)
+    {
+    }
+
+    void load (float highPassOutState, float highPassInState, float lowPassState) noexcept
+    {
+        highPassOut = highPassOutState;
+        highPassIn = highPassInState;
+        lowPass = lowPassState;
+    }
+
+    void store (float& highPassOutState, float& highPassInState, float& lowPassState) const noexcept
+    {
+        highPassOutState = highPassOut;
+        highPassInState = highPassIn;
+        lowPassState = lowPass;
+    }
+
+    // A copy that stands still keeps its filters.
+    template <bool Steady>
+    void step (int j) noexcept
+    {
+        const auto r = Steady ? 0 : j;
+        if (! Steady && rows.running[l][r] == 0.0f)
+            return;
+        const auto highPassed = highPassStep (rows.highPassA[l][r], x[j], highPassOut, highPassIn);
+        x[j] = lowPassStep (rows.lowPassB[l][r], highPassed, lowPass);
+    }
+
+    const RenderWorkspace::LaneRows& rows;
+    float* x;
+    int l;
+    float highPassOut, highPassIn, lowPass;
+};
+
+// The high-pass then the low-pass, in place of the shifted sample, then the
+// wet sum; a copy that stands still keeps its filters and adds nothing. (The
+// sum is part of this pass: as a pass of its own, GCC 12 packed the filters'
+// lanes worse.)
+template <bool Steady>
+SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSamples, int liveLanes,
+                                             VoiceDspState& mainState) noexcept
+{
+    MainFilter main (work.mainRun, mainState);
+    const auto& rows = work.rows;
+    auto& lanes = work.lanes;
+    auto& out = work.values;
+
+    float highPassOut[kLanes], highPassIn[kLanes], lowPass[kLanes];
+    for (int l = 0; l < liveLanes; ++l)
+    {
+        highPassOut[l] = lanes.highPassOut[l];
+        highPassIn[l] = lanes.highPassIn[l];
+        lowPass[l] = lanes.lowPass[l];
+    }
+
+    if (Steady && liveLanes > kLanes / 2)
+    {
+        // All lanes side by side, lanes past the live ones idle.
+        float a[kLanes], b[kLanes], x[kLanes];
+        for (int l = 0; l < kLanes; ++l)
+        {
+            const auto live = l < liveLanes;
+            a[l] = live ? rows.highPassA[l][0] : 0.0f;
+            b[l] = live ? rows.lowPassB[l][0] : 0.0f;
+            if (! live)
+                highPassOut[l] = highPassIn[l] = lowPass[l] = 0.0f;
+        }
+        int j = 0;
+#if defined(__AVX2__)
+        j = filterEightLanes (highPassOut, highPassIn, lowPass, a, b, out.shifted, liveLanes, numSamples, main);
+#endif
+        for (; j < numSamples; ++j)
+        {
+            for (int l = 0; l < kLanes; ++l)
+                x[l] = l < liveLanes ? out.shifted[l][j] : 0.0f;
+            // highPassStep and lowPassStep written out: through their
+            // references the vectoriser no longer packs the lanes.
+            for (int l = 0; l < kLanes; ++l)
+            {
+                const auto highPassed = a[l] * (highPassOut[l] + x[l] - highPassIn[l]);
+                highPassOut[l] = highPassed;
+                highPassIn[l] = x[l];
+                lowPass[l] = lowPass[l] + (highPassed - lowPass[l]) * b[l];
+            }
+            for (int l = 0; l < liveLanes; ++l)
+                out.shifted[l][j] = lowPass[l];
+            main.step (j);
+        }
+    }
+    else
+    {
+        // Lanes two by two, each pair's chains in registers, the main voice's
+        // beside the first pair's.
+        for (int first = 0; first < liveLanes; first += 2)
+        {
+            const auto withMain = first == 0;
+            const auto pair = first + 1 < liveLanes;
+            FilterLane lane[2] = { { rows, out, first, highPassOut[first], highPassIn[first], lowPass[first] },
+                                   { rows, out, pair ? first + 1 : first, 0.0f, 0.0f, 0.0f } };
+            if (pair)
+                lane[1].load (highPassOut[first + 1], highPassIn[first + 1], lowPass[first + 1]);
+            for (int j = 0; j < numSamples; ++j)
+            {
+                lane[0].step<Steady> (j);
+                if (pair)
+                    lane[1].step<Steady> (j);
+                if (withMain)
+                    main.step (j);
+            }
+            lane[0].store (highPassOut[first], highPassIn[first], lowPass[first]);
+            if (pair)
+                lane[1].store (highPassOut[first + 1], highPassIn[first + 1], lowPass[first + 1]);
+        }
+    }
+    main.store (mainState);
+
+    for (int l = 0; l < liveLanes; ++l)
+    {
+        lanes.highPassOut[l] = highPassOut[l];
+        lanes.highPassIn[l] = highPassIn[l];
+        lanes.lowPass[l] = lowPass[l];
+    }
+    sumWet<Steady> (work, numSamples, liveLanes);
+}
+} // namespace
+
+void renderCopyFiltersAndSum (RenderWorkspace& work, int numSamples, int liveLanes, bool steady,
+                              VoiceDspState& mainState) noexcept
+{
+    if (steady)
+        renderFiltersAndSum<true> (work, numSamples, liveLanes, mainState);
+    else
+        renderFiltersAndSum<false> (work, numSamples, liveLanes, mainState);
+}
+
+void filterMainVoiceAlone (RenderWorkspace& work, int numSamples, VoiceDspState& mainState) noexcept
+{
+    MainFilter main (work.mainRun, mainState);
+    for (int j = 0; j < numSamples; ++j)
+        main.step (j);
+    main.store (mainState);
+}
+} // namespace SORVANEL_ISA
