@@ -1,11 +1,9 @@
 #include "engine/CopyFilters.h"
 
-#include "engine/MulAdd.h"
 #include "engine/TransposeEight.h"
 #include "engine/VectorLoop.h"
 
 #include <algorithm>
-#include <cmath>
 
 inline namespace SORVANEL_ISA
 {

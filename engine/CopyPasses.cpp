@@ -3,12 +3,8 @@
 #include "engine/CopyDrift.h"
 #include "engine/CopyFilters.h"
 #include "engine/GrainReads.h"
-#include "engine/MulAdd.h"
 #include "engine/TransposeEight.h"
 #include "engine/VectorLoop.h"
-
-#include <algorithm>
-#include <cmath>
 
 inline namespace SORVANEL_ISA
 {
