@@ -225,19 +225,23 @@ juce::PopupMenu MenuBar::buildDisplaySizeMenu()
     return menu;
 }
 
+juce::PopupMenu::Options MenuBar::menuOptionsUnder (juce::Component& target, float widthInBarHeights, float minimumWidth)
+{
+    const auto h = static_cast<float> (getHeight());
+    menuLookAndFeel->setSizesFromBarHeight (h);
+    return juce::PopupMenu::Options()
+        .withTargetComponent (&target)
+        .withMinimumWidth (roundHalfAway (juce::jmax (widthInBarHeights * h, minimumWidth)))
+        .withStandardItemHeight (menuLookAndFeel->getItemHeight());
+}
+
 void MenuBar::showDisplaySizeMenu()
 {
     if (onGuiScalePresetChanged == nullptr)
         return;
 
-    const auto h = static_cast<float> (getHeight());
-    menuLookAndFeel->setSizesFromBarHeight (h);
-
+    const auto options = menuOptionsUnder (settingsButton, 2.8f, 130.0f);
     auto menu = buildDisplaySizeMenu();
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetComponent (&settingsButton)
-                             .withMinimumWidth (roundHalfAway (juce::jmax (2.8f * h, 130.0f)))
-                             .withStandardItemHeight (menuLookAndFeel->getItemHeight());
 
     // The callback keeps the look-and-feel alive for as long as the menu can draw.
     menu.showMenuAsync (options, [bar = juce::Component::SafePointer<MenuBar> (this), lookAndFeel = menuLookAndFeel] (int result)

@@ -131,6 +131,11 @@ public:
     MenuBarLookAndFeel& getMenuLookAndFeel() noexcept { return *menuLookAndFeel; }
 
 private:
+    // Options for a menu under `target`, its look-and-feel sized from the
+    // bar's height: at least `widthInBarHeights` bar heights and
+    // `minimumWidth` pixels wide.
+    juce::PopupMenu::Options menuOptionsUnder (juce::Component& target, float widthInBarHeights, float minimumWidth);
+
     // An alert window in the dialog look-and-feel, fitted to the editor.
     // With a "presetName" field when withNameField is set. The first button
     // confirms (1, Return), a second cancels (0, Escape).

@@ -69,15 +69,9 @@ void MenuBar::showPresetsMenu()
     if (processor == nullptr)
         return;
 
-    const auto h = static_cast<float> (getHeight());
-    menuLookAndFeel->setSizesFromBarHeight (h);
-
+    const auto options = menuOptionsUnder (presetButton, 4.0f, 180.0f);
     PresetsMenuChoices choices;
     auto menu = buildPresetsMenu (choices);
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetComponent (&presetButton)
-                             .withMinimumWidth (roundHalfAway (juce::jmax (4.0f * h, 180.0f)))
-                             .withStandardItemHeight (menuLookAndFeel->getItemHeight());
 
     // The callback keeps the look-and-feel alive for as long as the menu can draw.
     menu.showMenuAsync (options, [bar = juce::Component::SafePointer<MenuBar> (this), choices = std::move (choices),
