@@ -1,6 +1,7 @@
 // The audio thread never allocates: this binary replaces the global operator
 // new and delete with counting versions and expects no heap allocation inside
-// processBlock (after a warm-up block), whatever the setting.
+// processBlock, from the first block after prepareToPlay on, whatever the
+// setting.
 
 #include "EngineTestHelpers.h"
 
@@ -166,15 +167,12 @@ TEST_P (AllocationScenario, ProcessBlockNeverAllocates)
     juce::AudioBuffer<float> block (scenario.numChannels, 512);
     juce::MidiBuffer midi;
 
-    fillNoise (block, 1);
-    p.processBlock (block, midi); // warm-up
-
     long total = 0;
     for (int b = 0; b < 200; ++b)
     {
         if (scenario.betweenBlocks)
             scenario.betweenBlocks (p, b);
-        fillNoise (block, static_cast<uint32_t> (b + 2));
+        fillNoise (block, static_cast<uint32_t> (b + 1));
         total += allocationsDuring ([&] { p.processBlock (block, midi); });
     }
     EXPECT_EQ (total, 0);
@@ -197,12 +195,9 @@ TEST (Allocation, OddBlocksNeverAllocate)
     eightCopies (p);
     p.prepareToPlay (44100.0, 256);
     juce::MidiBuffer midi;
-    juce::AudioBuffer<float> warm (2, 256);
-    fillNoise (warm, 3);
-    p.processBlock (warm, midi);
 
-    // Pre-built buffers: a zero-length block, one longer than prepared, one
-    // with non-finite samples.
+    // Pre-built buffers: a zero-length block (the first after the
+    // preparation), one longer than prepared, one with non-finite samples.
     juce::AudioBuffer<float> empty (2, 0), longer (2, 8192), bad (2, 256);
     fillNoise (longer, 4);
     fillNoise (bad, 5);
@@ -221,8 +216,8 @@ TEST (Allocation, BypassAndRestartNeverAllocate)
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> block (2, 512);
     fillNoise (block, 6);
-    p.processBlock (block, midi);
 
+    EXPECT_EQ (allocationsDuring ([&] { p.processBlock (block, midi); }), 0); // the first after the preparation
     EXPECT_EQ (allocationsDuring ([&] { p.processBlockBypassed (block, midi); }), 0);
     EXPECT_EQ (allocationsDuring ([&] { p.processBlock (block, midi); }), 0); // the restart
 }
@@ -234,9 +229,7 @@ TEST (Allocation, ParameterListenerNeverAllocates)
     SorvanelAudioProcessor p;
     p.prepareToPlay (48000.0, 512);
     auto& params = p.getParameters();
-    // Warm-up: one change each.
-    for (auto* param : params)
-        param->setValueNotifyingHost (param->getValue() < 0.5f ? 0.75f : 0.25f);
+    ASSERT_FALSE (p.getPresetStatus().isModified());
 
     const auto n = allocationsDuring ([&] {
         for (int round = 0; round < 3; ++round)
