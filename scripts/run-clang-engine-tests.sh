@@ -32,7 +32,9 @@ for t in EngineTests BlockRendererTests EngineAllocationTests; do
         exit 1
     fi
 done
-(cd "$build" && ctest -R '^Avx2RunsShareNoInlineCode$' --output-on-failure)
+# The symbol check exists only where the AVX2 runs are built (x86-64, an
+# optimised build); here they must be, so finding no test fails.
+(cd "$build" && ctest --no-tests=error -R '^Avx2RunsShareNoInlineCode$' --output-on-failure)
 
 echo "== clang: SorvanelBench (figures only)"
 "$build/bench/SorvanelBench" --benchmark_filter='Engine|Chorus' --benchmark_min_time=0.05 | grep -E 'BM_|ratio'

@@ -12,7 +12,8 @@
 # Usage: scripts/run-tsan-tests.sh [build-dir]     (default: build-tsan)
 # Environment: JOBS (parallel build jobs, default: number of CPUs),
 #              CTEST_JOBS (test cases run in parallel, default 4),
-#              CTEST_ARGS (extra arguments for ctest, e.g. "-R MessageThread").
+#              CTEST_ARGS (extra arguments for ctest, e.g. "-R MessageThread";
+#              a filter that matches no test fails the run).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -56,4 +57,5 @@ cd "$build"
 # goes away in the middle of the case. The window cases still run on
 # private servers of their own.
 # shellcheck disable=SC2086
-"${launcher[@]}" xvfb-run -a ctest -L 'host|threads|window' --output-on-failure --timeout 600 -j "${CTEST_JOBS:-4}" ${CTEST_ARGS:-}
+"${launcher[@]}" xvfb-run -a ctest --no-tests=error -L 'host|threads|window' --output-on-failure --timeout 600 \
+    -j "${CTEST_JOBS:-4}" ${CTEST_ARGS:-}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the sanitizer, fuzz and clang runs
-# first, then the main suite, whose CTest summary closes the output.
+# first, then the main suite, whose CTest summary closes the output. Every
+# CTest call fails when it finds no test to run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,4 +17,4 @@ bash scripts/run-clang-engine-tests.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSORVANEL_BUILD_TESTS=ON -DSORVANEL_BUILD_BENCH=ON
 cmake --build build -j"$jobs"
 cd build
-xvfb-run -a ctest --output-on-failure -j"$jobs"
+xvfb-run -a ctest --no-tests=error --output-on-failure -j"$jobs"

@@ -3,6 +3,11 @@
 # the baseline objects may define the same symbol, the linker keeps one copy
 # for every caller, and the baseline path could then run AVX2 code.
 #   cmake -DNM=nm "-DOBJECTS=a.o;b.o" -P CheckAvx2Symbols.cmake
+# Handed no object, it fails rather than pass having checked nothing.
+if(NOT OBJECTS)
+    message(FATAL_ERROR "no AVX2 object given (-DOBJECTS=...): nothing was checked")
+endif()
+
 set(shared "")
 foreach(object IN LISTS OBJECTS)
     execute_process(COMMAND ${NM} -C --defined-only ${object}

@@ -6,7 +6,7 @@
 # The command also gets an empty home folder of its own (no settings file or
 # user presets of the person running it, and nothing written into theirs) and
 # sees only the fonts of the Debian package fonts-dejavu-core, so that text
-# draws the same on every machine.
+# draws the same on every machine; without them it says so and fails.
 #
 # The server picks a free display number itself (-displayfd), so any number of
 # these can start at once, also inside another xvfb-run, without racing for a
@@ -18,6 +18,16 @@ set -euo pipefail
 if [[ $# -eq 0 ]]; then
     echo "usage: $0 command [args...]" >&2
     exit 2
+fi
+
+# Without these fonts JUCE would draw with none at all.
+fonts=()
+while read -r font; do
+    [[ -f $font ]] && fonts+=("$font")
+done < <({ dpkg-query -L fonts-dejavu-core 2>/dev/null || true; } | { grep '\.ttf$' || true; })
+if [[ ${#fonts[@]} -eq 0 ]]; then
+    echo "$0: the fonts of fonts-dejavu-core are missing; install the package (scripts/install-deps.sh)" >&2
+    exit 1
 fi
 
 screen=${SORVANEL_XVFB_SCREEN:-1920x1040x24}
@@ -59,9 +69,7 @@ fi
 
 mkdir -p "$session/home" "$session/fonts"
 # JUCE looks for fonts in JUCE_FONT_PATH before the system's font folders.
-{ dpkg-query -L fonts-dejavu-core 2>/dev/null || true; } | { grep '\.ttf$' || true; } | while read -r font; do
-    ln -s "$font" "$session/fonts/"
-done
+ln -s "${fonts[@]}" "$session/fonts/"
 
 # SORVANEL_XVFB_PID names the server, for a command that measures its work.
 env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$session/home" JUCE_FONT_PATH="$session/fonts" \
