@@ -2,6 +2,7 @@
 #include "StateTestHelpers.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -353,13 +354,18 @@ TEST_F (PresetStoreTest, UnreadableAndVanishedFilesLoadAsFailures)
     ASSERT_EQ (::symlink ("/nonexistent/target.xml", folder().getChildFile ("Dangling.xml").getFullPathName().toRawUTF8()), 0);
     EXPECT_FALSE (store.loadPreset ("Dangling", tree));
 
-    // Without read permission (meaningless for root, who reads anyway).
-    ASSERT_TRUE (store.savePreset ("Locked", someState()));
-    const auto locked = folder().getChildFile ("Locked.xml");
-    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
-    if (::geteuid() != 0)
-        EXPECT_FALSE (store.loadPreset ("Locked", tree));
-    ::chmod (locked.getFullPathName().toRawUTF8(), 0644);
+    // A file that refuses to be read, by root too (who reads through
+    // permission bits): a write-only attribute of the kernel's sysfs. It is
+    // listed and a page in size, so the open is what fails.
+    const char* writeOnly = "/sys/bus/platform/drivers_probe";
+    const auto fd = ::open (writeOnly, O_RDONLY);
+    if (fd >= 0)
+        ::close (fd);
+    ASSERT_LT (fd, 0) << writeOnly << " opens for reading here";
+    ASSERT_GT (juce::File (writeOnly).getSize(), 0);
+    ASSERT_EQ (::symlink (writeOnly, folder().getChildFile ("Locked.xml").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (store.getPresetNames().contains ("Locked"));
+    EXPECT_FALSE (store.loadPreset ("Locked", tree));
     EXPECT_FALSE (tree.isValid());
 }
 
