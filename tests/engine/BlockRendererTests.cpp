@@ -127,6 +127,15 @@ constexpr Renderer kCompilations[] = { Renderer::fast, Renderer::fastBaseline };
 
 const char* compilationName (Renderer r) { return r == Renderer::fast ? "chosen runs" : "baseline runs"; }
 
+// Whether this processor (and this build) renders with the AVX2 runs: where it
+// does not, the chosen runs are the baseline ones.
+bool avx2RunsChosenHere()
+{
+    SorvanelAudioProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    return p.rendersWithAvx2();
+}
+
 class BlockRendererAgainstReference : public ::testing::TestWithParam<Case>
 {
 };
@@ -147,6 +156,9 @@ void PrintTo (const Case& c, std::ostream* os)
 TEST_P (BlockRendererAgainstReference, MatchesReferenceAndStaysAsCloseToTheModel)
 {
     const auto& row = GetParam().row;
+    if (GetParam().baselineOnly && ! avx2RunsChosenHere())
+        GTEST_SKIP() << "no AVX2 and FMA here: the chosen runs are the baseline ones (the case without _baseline), "
+                        "and the AVX2 compilation goes untested";
 
     SorvanelAudioProcessor fast, reference;
     fast.useBaselineInstructionSet (GetParam().baselineOnly);
