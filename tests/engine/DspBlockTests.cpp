@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace enginetest;
@@ -179,8 +180,10 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST (DspConstants, TwoPiAndHalfPi)
 {
-    EXPECT_EQ (engine::kTwoPi, 6.2831855f);
-    EXPECT_EQ (engine::kHalfPi, 1.5707964f);
+    // The floats nearest to 2 pi and pi / 2, from pi in double precision.
+    const auto pi = std::acos (-1.0);
+    EXPECT_EQ (engine::kTwoPi, static_cast<float> (2.0 * pi));
+    EXPECT_EQ (engine::kHalfPi, static_cast<float> (0.5 * pi));
 }
 
 TEST (DelayLineRead, DelayedReadWrapsBehindTheWriteIndex)

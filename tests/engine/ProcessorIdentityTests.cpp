@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 
 using namespace enginetest;
 
@@ -191,24 +192,24 @@ TEST (ProcessorIdentity, EveryParameterMarksThePresetModified)
 
 TEST (ProcessorIdentity, PluginInfoValues)
 {
+    // The identity and window constants, written out here; checked in what
+    // createPluginInfo() makes and in the processor's copy. The preset store's
+    // copy shows in the folder user presets are saved to (the user preset tests).
     SorvanelAudioProcessor p;
-    // The preset store's copy shows in the folder user presets are saved to
-    // (the user preset tests).
-    const auto& info = p.pluginInfo;
-    EXPECT_EQ (info.name, "Sorvanel");
-    EXPECT_EQ (info.version, "1.1.1");
-    EXPECT_EQ (info.makerFolder, "KelbrinAudio");
-    EXPECT_FLOAT_EQ (info.defaultHeightFraction, 0.67f);
-    EXPECT_FLOAT_EQ (info.aspectRatio, 1.56f);
-    EXPECT_FLOAT_EQ (info.menuBarHeightFraction, 0.1f);
-    EXPECT_FLOAT_EQ (info.minWidth, 600.0f);
-    EXPECT_FLOAT_EQ (info.maxWidth, 1760.0f);
-
-    const auto fresh = createPluginInfo();
-    EXPECT_EQ (fresh.name, p.pluginInfo.name);
-    PluginInfo copy = fresh;
-    EXPECT_EQ (copy.version, "1.1.1");
-    EXPECT_EQ (copy.maxWidth, 1760.0f);
+    const std::pair<const char*, PluginInfo> holders[] = { { "createPluginInfo()", createPluginInfo() },
+                                                           { "the processor's copy", p.pluginInfo } };
+    for (const auto& [holder, info] : holders)
+    {
+        SCOPED_TRACE (holder);
+        EXPECT_EQ (info.name, "Sorvanel");
+        EXPECT_EQ (info.version, "1.1.1");
+        EXPECT_EQ (info.makerFolder, "KelbrinAudio");
+        EXPECT_EQ (info.defaultHeightFraction, 0.67f);
+        EXPECT_EQ (info.aspectRatio, 1.56f);
+        EXPECT_EQ (info.menuBarHeightFraction, 0.1f);
+        EXPECT_EQ (info.minWidth, 600.0f);
+        EXPECT_EQ (info.maxWidth, 1760.0f);
+    }
 }
 
 TEST (ProcessorIdentity, ReleaseResourcesKeepsTheEngineState)
