@@ -14,7 +14,24 @@ namespace
 struct AudioThreadResult
 {
     SampleStats stats;
-    int blocks = 0;
+    std::atomic<int> blocks { 0 };
+};
+
+// The message thread's rounds of work, and how many of them the audio thread
+// finished a block during: those the two threads really ran side by side.
+struct Rounds
+{
+    int total = 0, duringBlocks = 0;
+
+    template <typename Work>
+    void run (const AudioThreadResult& audio, Work&& work)
+    {
+        const auto blocksBefore = audio.blocks.load();
+        work();
+        ++total;
+        if (audio.blocks.load() > blocksBefore)
+            ++duringBlocks;
+    }
 };
 
 // Processes numBlocks blocks of noise on its own thread, starting once `go`
@@ -33,7 +50,7 @@ std::thread startAudioThread (HostedPlugin& plugin, int numBlocks, int blockSize
             random.fillNoise (buffer, 0.5f);
             plugin.process (buffer);
             result.stats.add (buffer);
-            ++result.blocks;
+            result.blocks.fetch_add (1);
         }
         done.store (true);
     });
@@ -57,34 +74,36 @@ TEST_F (HostTest, MessageThreadSetsEveryParameterWhileAudioThreadProcesses500Blo
     auto audio = startAudioThread (*plugin, numBlocks, blockSize, result, go, done);
 
     Random random (5u);
-    int sweeps = 0;
+    Rounds sweeps;
     go.store (true);
     do
     {
-        for (auto* p : params)
-        {
-            // Bypass mostly off, so the engine itself keeps running.
-            const auto value = p == plugin->get().getBypassParameter() ? (random.index (8) == 0 ? 1.0f : 0.0f)
-                                                                       : random.uniform (0.0f, 1.0f);
-            p->beginChangeGesture();
-            p->setValueNotifyingHost (value);
-            p->endChangeGesture();
-            (void) p->getValue();
-        }
-        (void) params[random.index (params.size())]->getCurrentValueAsText();
+        sweeps.run (result, [&] {
+            for (auto* p : params)
+            {
+                // Bypass mostly off, so the engine itself keeps running.
+                const auto value = p == plugin->get().getBypassParameter() ? (random.index (8) == 0 ? 1.0f : 0.0f)
+                                                                           : random.uniform (0.0f, 1.0f);
+                p->beginChangeGesture();
+                p->setValueNotifyingHost (value);
+                p->endChangeGesture();
+                (void) p->getValue();
+            }
+            (void) params[random.index (params.size())]->getCurrentValueAsText();
+        });
         pumpMessages (1);
-        ++sweeps;
     } while (! done.load());
     audio.join();
 
-    EXPECT_EQ (result.blocks, numBlocks);
-    EXPECT_GT (sweeps, 0);
+    EXPECT_EQ (result.blocks.load(), numBlocks);
+    EXPECT_GT (sweeps.duringBlocks, 0) << "no sweep overlapped the audio thread's blocks (" << sweeps.total << " sweeps)";
     EXPECT_TRUE (result.stats.finite()) << result.stats;
-    RecordProperty ("parameterSweeps", sweeps);
+    RecordProperty ("parameterSweeps", sweeps.total);
+    RecordProperty ("parameterSweepsDuringBlocks", sweeps.duringBlocks);
 
     // Settle, then check the plug-in still runs normally on this thread.
     plugin->get().getBypassParameter()->setValueNotifyingHost (0.0f);
-    pumpMessages (50);
+    ASSERT_NO_FATAL_FAILURE (deliverPostedCalls());
     juce::AudioBuffer<float> buffer (2, blockSize);
     Random noise (6u);
     const auto after = processNoise (*plugin, noise, buffer, 20, 0.5f);
@@ -105,19 +124,23 @@ TEST_F (HostTest, KnobDragsOnTheMessageThreadWhileProcessingSmallBlocks)
     auto audio = startAudioThread (*plugin, numBlocks, blockSize, result, go, done);
 
     Random random (9u);
+    Rounds drags;
     go.store (true);
     do
     {
-        auto* p = params[(size_t) random.index ((int) params.size())];
-        p->beginChangeGesture();
-        for (int step = 0; step <= 20 && ! done.load(); ++step)
-            p->setValueNotifyingHost ((float) step / 20.0f);
-        p->endChangeGesture();
+        drags.run (result, [&] {
+            auto* p = params[(size_t) random.index ((int) params.size())];
+            p->beginChangeGesture();
+            for (int step = 0; step <= 20 && ! done.load(); ++step)
+                p->setValueNotifyingHost ((float) step / 20.0f);
+            p->endChangeGesture();
+        });
         pumpMessages (1);
     } while (! done.load());
     audio.join();
 
-    EXPECT_EQ (result.blocks, numBlocks);
+    EXPECT_EQ (result.blocks.load(), numBlocks);
+    EXPECT_GT (drags.duringBlocks, 0) << "no drag overlapped the audio thread's blocks (" << drags.total << " drags)";
     EXPECT_TRUE (result.stats.finite()) << result.stats;
 }
 
@@ -137,7 +160,7 @@ TEST_F (HostTest, RestoresOnTheMessageThreadWhileAudioThreadProcesses)
     for (int i = 0; i < 4; ++i)
     {
         plugin->automateRandomly (random, 120);
-        pumpMessages (5);
+        ASSERT_NO_FATAL_FAILURE (deliverPostedCalls());
         states.push_back (plugin->saveState());
     }
 
@@ -145,30 +168,33 @@ TEST_F (HostTest, RestoresOnTheMessageThreadWhileAudioThreadProcesses)
     std::atomic<bool> go { false }, done { false };
     auto audio = startAudioThread (*plugin, numBlocks, blockSize, result, go, done);
 
-    int restores = 0;
+    Rounds restores;
     go.store (true);
     do
     {
-        plugin->restoreState (states[(size_t) (restores % (int) states.size())]);
-        ++restores;
-        if (restores % 8 == 0)
-            (void) plugin->saveState();
+        restores.run (result, [&] {
+            plugin->restoreState (states[(size_t) (restores.total % (int) states.size())]);
+            if ((restores.total + 1) % 8 == 0)
+                (void) plugin->saveState();
+        });
         pumpMessages (1);
     } while (! done.load());
     audio.join();
 
-    EXPECT_EQ (result.blocks, numBlocks);
-    EXPECT_GT (restores, 1);
+    EXPECT_EQ (result.blocks.load(), numBlocks);
+    EXPECT_GT (restores.duringBlocks, 1) << "restores overlapping the audio thread's blocks (" << restores.total
+                                         << " restores)";
     EXPECT_TRUE (result.stats.finite()) << result.stats;
-    RecordProperty ("restores", restores);
+    RecordProperty ("restores", restores.total);
+    RecordProperty ("restoresDuringBlocks", restores.duringBlocks);
 
     // The last restore landed whole: saving gives back what a fresh instance
     // restored from the same state saves.
     plugin->restoreState (states.front());
-    pumpMessages (20);
+    ASSERT_NO_FATAL_FAILURE (deliverPostedCalls());
     std::unique_ptr<HostedPlugin> fresh;
     ASSERT_NO_FATAL_FAILURE (loadOrFail (fresh));
     fresh->restoreState (states.front());
-    pumpMessages (20);
+    ASSERT_NO_FATAL_FAILURE (deliverPostedCalls());
     EXPECT_TRUE (plugin->saveState() == fresh->saveState());
 }

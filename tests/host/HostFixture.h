@@ -340,6 +340,18 @@ inline void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+// Delivers every message posted so far (within a bounded wait): messages run
+// in order, so one posted now runs after those already waiting.
+inline void deliverPostedCalls()
+{
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    const auto end = juce::Time::getMillisecondCounter() + 5000u;
+    while (! *delivered && juce::Time::getMillisecondCounter() < end)
+        pumpMessages (1);
+    ASSERT_TRUE (*delivered) << "the posted calls were not delivered within 5 s";
+}
+
 // The rates and block sizes the processing and robustness tests sweep.
 inline const std::vector<double>& sweepRates()
 {
@@ -352,4 +364,34 @@ inline const std::vector<int>& sweepBlockSizes()
     static const std::vector<int> sizes { 1, 7, 64, 511, 4096 };
     return sizes;
 }
+
+// Every pair of them, for a parameterised test on HostSweepTest; each case
+// loads an instance of its own at that rate and size.
+struct RateAndBlockSize
+{
+    double rate;
+    int blockSize;
+};
+
+inline std::vector<RateAndBlockSize> sweptRatesAndBlockSizes()
+{
+    std::vector<RateAndBlockSize> settings;
+    for (const auto rate : sweepRates())
+        for (const auto size : sweepBlockSizes())
+            settings.push_back ({ rate, size });
+    return settings;
+}
+
+inline std::string rateAndBlockSizeName (const ::testing::TestParamInfo<RateAndBlockSize>& info)
+{
+    return std::to_string ((int) info.param.rate) + "Hz_" + std::to_string (info.param.blockSize);
+}
+
+class HostSweepTest : public ::testing::TestWithParam<RateAndBlockSize>
+{
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE (loadOrFail (plugin, GetParam().rate, GetParam().blockSize)); }
+
+    std::unique_ptr<HostedPlugin> plugin;
+};
 } // namespace sorvanel_host

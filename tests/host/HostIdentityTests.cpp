@@ -3,6 +3,7 @@
 // and tail.
 
 #include "HostFixture.h"
+#include "support/ExpectedParameterLayout.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -15,70 +16,7 @@ using namespace sorvanel_host;
 
 namespace
 {
-//==============================================================================
-// The parameter layout, written out independently of engine/.
-enum class Kind { floating, integer, boolean };
-
-struct ExpectedParameter
-{
-    std::string id;
-    juce::String name;
-    Kind kind;
-    float start, end, skew, defaultValue;
-};
-
-std::vector<ExpectedParameter> expectedLayout()
-{
-    std::vector<ExpectedParameter> p;
-    auto f = [&p] (const char* id, const juce::String& name, float lo, float hi, float def, float skew = 1.0f) {
-        p.push_back ({ id, name, Kind::floating, lo, hi, skew, def });
-    };
-    auto i = [&p] (const char* id, const juce::String& name, float lo, float hi, float def) {
-        p.push_back ({ id, name, Kind::integer, lo, hi, 1.0f, def });
-    };
-    auto b = [&p] (const char* id, const juce::String& name, bool def) {
-        p.push_back ({ id, name, Kind::boolean, 0.0f, 1.0f, 1.0f, def ? 1.0f : 0.0f });
-    };
-
-    b ("power", "Power", true);
-    f ("spread", "Spread", 0, 150, 100);
-    f ("depth", "Depth", 1, 25, 25);
-    f ("timing", "Timing", 0, 60, 16);
-    f ("humanize", "Humanize", 0, 100, 38);
-    f ("dryLevel", "Dry Level", -48, 12, 0);
-    b ("mainMute", "Main Mute", false);
-    b ("mainSolo", "Main Solo", false);
-    f ("mainPan", "Main Pan", -100, 100, 0);
-    f ("mainDistance", "Main Distance", 0, 100, 0);
-    f ("mainDelay", "Main Delay", 0, 80, 0);
-    i ("mainNote", "Main Note", -12, 12, 0);
-    f ("mainPitch", "Main Pitch", -50, 50, 0);
-    f ("mainHpf", "Main HPF", 20, 20000, 20, 0.35f);
-    f ("mainLpf", "Main LPF", 20, 20000, 20000, 0.35f);
-    f ("mix", "Mix", 0, 100, 68);
-    f ("output", "Output", -18, 18, 0);
-
-    for (int k = 0; k < 8; ++k)
-    {
-        const auto n = std::to_string (k + 1);
-        const auto id = [&n] (const char* field) { return "voice" + n + "_" + field; };
-        const auto name = [k] (const char* prefix) { return juce::String (prefix) + juce::String (k + 1); };
-        const auto fk = static_cast<float> (k);
-
-        b (id ("active").c_str(), name ("Voice Active "), k < 2);
-        b (id ("mute").c_str(), name ("Voice Mute "), false);
-        b (id ("solo").c_str(), name ("Voice Solo "), false);
-        f (id ("pan").c_str(), name ("Voice Pan "), -100, 100, k == 0 ? -35.0f : (k == 1 ? 35.0f : 0.0f));
-        f (id ("distance").c_str(), name ("Voice Distance "), 0, 100, 22.0f + 4.0f * fk);
-        f (id ("delay").c_str(), name ("Voice Delay "), 0, 80, k == 0 ? 12.0f : (k == 1 ? 18.0f : 14.0f + 2.0f * fk));
-        i (id ("note").c_str(), name ("Voice Note "), -12, 12, 0);
-        f (id ("pitch").c_str(), name ("Voice Pitch "), -50, 50, k == 0 ? -7.0f : (k == 1 ? 7.0f : 0.0f));
-        f (id ("gain").c_str(), name ("Voice Gain "), -48, 12, -4.0f - 0.4f * fk);
-        f (id ("hpf").c_str(), name ("Voice HPF "), 20, 20000, 20, 0.35f);
-        f (id ("lpf").c_str(), name ("Voice LPF "), 20, 20000, 20000, 0.35f);
-    }
-    return p;
-}
+using namespace expectedlayout;
 
 float expectedNormalisedDefault (const ExpectedParameter& e)
 {
@@ -297,7 +235,7 @@ TEST (HostFactory, ClassInformationMatchesItsIdentity)
 TEST_F (HostTest, Exposes106ParametersInLayoutOrderWithNamesDefaultsAndTexts)
 {
     const auto& params = plugin->parameters();
-    const auto expected = expectedLayout();
+    const auto expected = expectedParameterLayout();
     ASSERT_EQ (expected.size(), 105u);
     ASSERT_EQ (params.size(), 106);
 
@@ -305,7 +243,7 @@ TEST_F (HostTest, Exposes106ParametersInLayoutOrderWithNamesDefaultsAndTexts)
     {
         const auto& e = expected[i];
         auto* p = params[(int) i];
-        SCOPED_TRACE ("position " + std::to_string (i + 1) + ": " + e.id);
+        SCOPED_TRACE ("position " + std::to_string (i + 1) + ": " + e.id.toStdString());
 
         EXPECT_EQ (p->getName (128), e.name);
         EXPECT_EQ (p->getLabel(), "") << "no unit label";
@@ -318,7 +256,7 @@ TEST_F (HostTest, Exposes106ParametersInLayoutOrderWithNamesDefaultsAndTexts)
         // The host ID: the ID string's hash with the top bit cleared.
         auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p);
         ASSERT_NE (hosted, nullptr);
-        EXPECT_EQ (hosted->getParameterID(), juce::String (expectedHostParameterID (e.id.c_str())));
+        EXPECT_EQ (hosted->getParameterID(), juce::String (expectedHostParameterID (e.id.toRawUTF8())));
 
         // Steps as the host gets them (VST3 stepCount + 1); the int
         // parameters are checked in IntParametersAreSteppedForTheHost.
@@ -346,7 +284,7 @@ TEST_F (HostTest, Exposes106ParametersInLayoutOrderWithNamesDefaultsAndTexts)
 // override isDiscrete() to return true.
 TEST_F (HostTest, IntParametersAreSteppedForTheHost)
 {
-    const auto expected = expectedLayout();
+    const auto expected = expectedParameterLayout();
     for (size_t i = 0; i < expected.size(); ++i)
     {
         if (expected[i].kind != Kind::integer)

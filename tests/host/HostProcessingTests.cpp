@@ -7,39 +7,15 @@ using namespace sorvanel_host;
 
 namespace
 {
-struct Setting
-{
-    double rate;
-    int blockSize;
-};
-
-std::string settingName (const ::testing::TestParamInfo<Setting>& info)
-{
-    return std::to_string ((int) info.param.rate) + "Hz_" + std::to_string (info.param.blockSize);
-}
-
-std::vector<Setting> allSettings()
-{
-    std::vector<Setting> s;
-    for (const auto rate : sweepRates())
-        for (const auto size : sweepBlockSizes())
-            s.push_back ({ rate, size });
-    return s;
-}
-
 // Enough blocks for the copies (up to ~0.3 s late) to sound and for ramps to
 // move, but few enough that 1-sample blocks stay quick.
-int numBlocksFor (const Setting& s, double seconds)
+int numBlocksFor (const RateAndBlockSize& s, double seconds)
 {
     return std::max (4, (int) std::ceil (seconds * s.rate / s.blockSize));
 }
 
-class HostProcessing : public ::testing::TestWithParam<Setting>
+class HostProcessing : public HostSweepTest
 {
-protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE (loadOrFail (plugin, GetParam().rate, GetParam().blockSize)); }
-
-    std::unique_ptr<HostedPlugin> plugin;
 };
 } // namespace
 
@@ -105,7 +81,8 @@ TEST_P (HostProcessing, DefaultSettingRendersASoundSignal)
     EXPECT_LT (right.maxAbs, 2.0f) << right;
 }
 
-INSTANTIATE_TEST_SUITE_P (RatesAndBlockSizes, HostProcessing, ::testing::ValuesIn (allSettings()), settingName);
+INSTANTIATE_TEST_SUITE_P (RatesAndBlockSizes, HostProcessing, ::testing::ValuesIn (sweptRatesAndBlockSizes()),
+                          rateAndBlockSizeName);
 
 //==============================================================================
 // A mono track: the one channel carries the left side of the mix.

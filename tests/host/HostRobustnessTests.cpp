@@ -8,32 +8,8 @@ using namespace sorvanel_host;
 
 namespace
 {
-struct Setting
+class HostNoise : public HostSweepTest
 {
-    double rate;
-    int blockSize;
-};
-
-std::vector<Setting> allSettings()
-{
-    std::vector<Setting> s;
-    for (const auto rate : sweepRates())
-        for (const auto size : sweepBlockSizes())
-            s.push_back ({ rate, size });
-    return s;
-}
-
-std::string settingName (const ::testing::TestParamInfo<Setting>& info)
-{
-    return std::to_string ((int) info.param.rate) + "Hz_" + std::to_string (info.param.blockSize);
-}
-
-class HostNoise : public ::testing::TestWithParam<Setting>
-{
-protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE (loadOrFail (plugin, GetParam().rate, GetParam().blockSize)); }
-
-    std::unique_ptr<HostedPlugin> plugin;
 };
 
 // Processes numSamples of the given source through the plug-in in host blocks
@@ -85,7 +61,8 @@ TEST_P (HostNoise, NoNaNInfOrSubnormalOut)
     EXPECT_TRUE (stats.clean()) << stats;
 }
 
-INSTANTIATE_TEST_SUITE_P (RatesAndBlockSizes, HostNoise, ::testing::ValuesIn (allSettings()), settingName);
+INSTANTIATE_TEST_SUITE_P (RatesAndBlockSizes, HostNoise, ::testing::ValuesIn (sweptRatesAndBlockSizes()),
+                          rateAndBlockSizeName);
 
 //==============================================================================
 // Every parameter at its minimum, then at its maximum, then alternating, with

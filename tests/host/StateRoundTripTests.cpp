@@ -153,14 +153,14 @@ TEST_F (HostTest, SecondSaveAfterARestoreIsByteIdentical)
     Random random (2024);
     plugin->prepare (44100.0, 512);
     plugin->automateRandomly (random, 300);
-    pumpMessages (50);
+    ASSERT_NO_FATAL_FAILURE (deliverPostedCalls());
     const auto first = save (*plugin);
     EXPECT_EQ (save (*plugin), first); // saving is stable
 
     std::unique_ptr<HostedPlugin> other;
     ASSERT_NO_FATAL_FAILURE (loadOrFail (other));
     restore (*other, first);
-    pumpMessages (50);
+    ASSERT_NO_FATAL_FAILURE (deliverPostedCalls());
 
     // The host set raw values, which the processor snaps to each range's
     // step; the chunk carries the snapped values, and every instance restored
@@ -168,7 +168,7 @@ TEST_F (HostTest, SecondSaveAfterARestoreIsByteIdentical)
     std::unique_ptr<HostedPlugin> third;
     ASSERT_NO_FATAL_FAILURE (loadOrFail (third));
     restore (*third, first);
-    pumpMessages (50);
+    ASSERT_NO_FATAL_FAILURE (deliverPostedCalls());
     EXPECT_EQ (values (*third), values (*other));
 
     int changed = 0;
@@ -221,7 +221,7 @@ TEST_F (HostTest, OversizedCountOfAnIntactChunkIsCutToTheBytesPresent)
 {
     Random random (31);
     plugin->automateRandomly (random, 200);
-    pumpMessages (20);
+    ASSERT_NO_FATAL_FAILURE (deliverPostedCalls());
     const auto saved = save (*plugin);
     const auto good = splitHostState (saved);
     const auto textBytes = readLE32 (good.component, 4);
@@ -232,7 +232,7 @@ TEST_F (HostTest, OversizedCountOfAnIntactChunkIsCutToTheBytesPresent)
     ASSERT_NO_FATAL_FAILURE (loadOrFail (reference));
     const auto defaults = values (*reference);
     restore (*reference, saved);
-    pumpMessages (10);
+    ASSERT_NO_FATAL_FAILURE (deliverPostedCalls());
     ASSERT_NE (values (*reference), defaults);
 
     for (const juce::uint32 count : { textBytes + 1, textBytes + 100000, 0x7fffffffu })
@@ -244,7 +244,7 @@ TEST_F (HostTest, OversizedCountOfAnIntactChunkIsCutToTheBytesPresent)
         std::unique_ptr<HostedPlugin> other;
         ASSERT_NO_FATAL_FAILURE (loadOrFail (other));
         restore (*other, joinHostState (state));
-        pumpMessages (10);
+        ASSERT_NO_FATAL_FAILURE (deliverPostedCalls());
         EXPECT_EQ (values (*other), values (*reference));
         EXPECT_TRUE (save (*other) == save (*reference));
     }
@@ -254,7 +254,7 @@ TEST_F (HostTest, DamagedChunksChangeNothing)
 {
     Random random (77);
     plugin->automateRandomly (random, 200);
-    pumpMessages (20);
+    ASSERT_NO_FATAL_FAILURE (deliverPostedCalls());
     const auto before = save (*plugin);
     const auto good = splitHostState (before);
     const auto parts = splitComponent (good.component);
@@ -295,7 +295,7 @@ TEST_F (HostTest, DamagedChunksChangeNothing)
     {
         SCOPED_TRACE (name);
         restore (*plugin, block);
-        pumpMessages (10);
+        ASSERT_NO_FATAL_FAILURE (deliverPostedCalls());
         EXPECT_TRUE (save (*plugin) == before);
     }
 }
