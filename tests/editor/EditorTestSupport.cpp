@@ -47,11 +47,6 @@ bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
-void pumpFor (int milliseconds)
-{
-    waitUntil ([] { return false; }, milliseconds);
-}
-
 void deliverPostedCalls()
 {
     // Messages run in order, so one posted now runs after those already waiting.

@@ -14,9 +14,6 @@ namespace editortest
 // condition holds or the time runs out; true when it held.
 bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 3000);
 
-// Delivers what is pending for a while, for checks that something does NOT happen.
-void pumpFor (int milliseconds);
-
 // Delivers every message posted so far: a menu's or dialog's result (JUCE
 // hands it over in a posted update once the menu or dialog ends), a posted call.
 void deliverPostedCalls();

@@ -135,7 +135,7 @@ TEST (MenuBarTest, SettingsClickWithoutAHandlerOpensNothing)
     MenuBar bar;
     bar.showSettingsButton();
     bar.showDisplaySizeMenu();
-    pumpFor (50);
+    deliverPostedCalls();
     EXPECT_FALSE (isAnyMenuOpen());
 }
 

@@ -60,10 +60,12 @@ protected:
         return message;
     }
 
-    // Whether a dialog with this title opens within a short while.
+    // Whether a dialog with this title is open once the posted calls are
+    // delivered: each dialog opens in the result of the one before, which
+    // JUCE hands over in a posted call.
     bool opens (const juce::String& title)
     {
-        pumpFor (100);
+        deliverPostedCalls();
         return waitForDialog (title, 0) != nullptr;
     }
 };
@@ -367,7 +369,7 @@ TEST_F (PresetDialogTest, DialogsOutliveTheEditorAndThenDoNothing)
         EXPECT_NE (dynamic_cast<DialogLookAndFeel*> (&dialog->getLookAndFeel()), nullptr) << dialog->getName();
         dialog->repaint();
     }
-    pumpFor (50);
+    deliverPostedCalls();
 
     auto* remove = waitForDialog ("Delete Preset?", 0);
     ASSERT_NE (remove, nullptr);

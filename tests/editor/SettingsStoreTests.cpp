@@ -198,7 +198,8 @@ TEST_F (SettingsTest, ReopeningAfterTheEditorClosedDoesNothing)
     MenuBar::handleDisplaySizeMenuResult (&bar, MenuBar::makeDefaultItemId);
     closeEditor();
 
-    pumpFor (100);
+    // The menu reopens in a posted call, which finds the bar gone.
+    deliverPostedCalls();
     EXPECT_FALSE (isAnyMenuOpen());
 }
 
