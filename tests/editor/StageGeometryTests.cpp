@@ -1,5 +1,6 @@
 #include "StageTestFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace editortest;
@@ -33,34 +34,68 @@ TEST (StageGeometryTest, HorizonWidthAndArcCountFollowTheDepth)
     }
 }
 
+namespace
+{
+// A voice's place in the 1000 x 500 view, worked out in double precision from
+// the stage's definitions, independently of StageGeometry:
+//   stage S = (0.05 w, 0.1 h, w - 0.1 w, h - 0.2 h) = (50, 50, 900, 400)
+//   baseline yb = S.bottom - 0.1 S.h = 410; back height R = yb - (S.y + 0.24 S.h) = 264
+//   lane ends L = S.x + 0.06 S.w = 104, Rt = S.right - 0.06 S.w = 896
+//   horizon half-width H = (0.8 + 0.28 (depth - 1) / 24) S.w
+//   x = L + (Rt - L) (pan / 100 + 1) / 2, pan within -100..100
+//   u = (x - (S.x + 0.5 S.w)) / H; the horizon stands 1.12 R (1 - u^2) above yb
+//   y = yb - 0.86 x that height x distance / 100, distance within 0..100
+// (The formulas' guards, max (.., 1) and 1 - u^2 kept within 0..1, do not act
+// in a view this size.)
+juce::Point<double> workedPosition (double pan, double distance, double depth)
+{
+    constexpr double w = 1000.0, h = 500.0;
+    const auto sx = 0.05 * w, sy = 0.1 * h, sw = w - 0.1 * w, sh = h - 0.2 * h;
+    const auto yb = sy + sh - 0.1 * sh;
+    const auto r = yb - (sy + 0.24 * sh);
+    const auto left = sx + 0.06 * sw, right = sx + sw - 0.06 * sw;
+    const auto halfWidth = (0.8 + 0.28 * (depth - 1.0) / 24.0) * sw;
+    const auto x = left + (right - left) * (std::clamp (pan / 100.0, -1.0, 1.0) + 1.0) / 2.0;
+    const auto u = (x - (sx + 0.5 * sw)) / halfWidth;
+    const auto horizonHeight = 1.12 * r * (1.0 - u * u);
+    return { x, yb - 0.86 * horizonHeight * std::clamp (distance / 100.0, 0.0, 1.0) };
+}
+} // namespace
+
 TEST (StageGeometryTest, VoicePositions)
 {
-    struct Case { float pan, distance, depth; float x, y; };
+    // The worked sums beside each case (1.12 R = 295.68).
+    struct Case { float pan, distance, depth; };
     const Case cases[] = {
-        { -100.0f, 0.0f, 25.0f, 104.0f, 410.0f },        // front left: (S.x + 0.06 S.w, baseline)
-        { 0.0f, 100.0f, 25.0f, 500.0f, 155.7152f },      // S.y + 0.264288 S.h
-        { 0.0f, 100.0f, 1.0f, 500.0f, 155.7152f },       // the centre ignores the horizon's width
-        { 100.0f, 50.0f, 25.0f, 896.0f, 303.9608f },
-        { 100.0f, 50.0f, 1.0f, 896.0f, 321.3182f },      // a narrower horizon falls sooner at the sides
-        { -50.0f, 30.0f, 13.0f, 302.0f, 337.8932f },
-        { -250.0f, 150.0f, 25.0f, 104.0f, 197.9216f },   // clamped to the lane and the back
+        { -100.0f, 0.0f, 25.0f },   // front left: (L, yb) = (104, 410)
+        { 0.0f, 100.0f, 25.0f },    // u = 0: 410 - 0.86 x 295.68 = 155.7152 (S.y + 0.264288 S.h)
+        { 0.0f, 100.0f, 1.0f },     // the centre ignores the horizon's width: 155.7152
+        { 100.0f, 50.0f, 25.0f },   // x = 896, H = 972, u = 396/972: 410 - 0.5 x 0.86 x 295.68 x 0.834019 = 303.9608
+        { 100.0f, 50.0f, 1.0f },    // H = 720, u = 0.55: 410 - 0.5 x 0.86 x 295.68 x 0.6975 = 321.3182 (falls sooner)
+        { -50.0f, 30.0f, 13.0f },   // x = 104 + 792 x 0.25 = 302, H = 846, u = -198/846:
+                                    // 410 - 0.3 x 0.86 x 295.68 x 0.945224 = 337.8932
+        { -250.0f, 150.0f, 25.0f }, // clamped to the lane and the back: x = 104, u = -396/972:
+                                    // 410 - 0.86 x 295.68 x 0.834019 = 197.9216
     };
     for (const auto& c : cases)
     {
+        const auto expected = workedPosition (c.pan, c.distance, c.depth);
         const auto p = view1000x500 (c.depth).voicePosition (c.pan, c.distance);
-        EXPECT_NEAR (p.x, c.x, 1e-3f) << c.pan << "/" << c.distance << " at " << c.depth << " m";
-        EXPECT_NEAR (p.y, c.y, 2e-3f) << c.pan << "/" << c.distance << " at " << c.depth << " m";
+        EXPECT_NEAR (p.x, expected.x, 1e-3) << c.pan << "/" << c.distance << " at " << c.depth << " m";
+        EXPECT_NEAR (p.y, expected.y, 2e-3) << c.pan << "/" << c.distance << " at " << c.depth << " m";
     }
 }
 
 TEST (StageGeometryTest, MarkerAndHitSizes)
 {
+    // copy 5 + 18.5 n, main 7 + 26 n with n = 1 - distance / 100 x depth / 25,
+    // main hit 14 + 22 (1 - distance / 100)
     struct Case { float distance, depth; float copy, main, mainHit; };
     const Case cases[] = {
-        { 0.0f, 25.0f, 23.5f, 33.0f, 36.0f },
-        { 100.0f, 25.0f, 5.0f, 7.0f, 14.0f },
-        { 100.0f, 1.0f, 22.76f, 31.96f, 14.0f }, // the hit box ignores the depth
-        { 50.0f, 25.0f, 14.25f, 20.0f, 25.0f },
+        { 0.0f, 25.0f, 23.5f, 33.0f, 36.0f },     // n = 1
+        { 100.0f, 25.0f, 5.0f, 7.0f, 14.0f },     // n = 0
+        { 100.0f, 1.0f, 22.76f, 31.96f, 14.0f },  // n = 0.96; the hit box ignores the depth
+        { 50.0f, 25.0f, 14.25f, 20.0f, 25.0f },   // n = 0.5
     };
     for (const auto& c : cases)
     {
