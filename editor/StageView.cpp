@@ -6,6 +6,18 @@ namespace
 constexpr float kHitMargin = 8.0f, kLassoMargin = 6.0f;
 // A press on empty stage becomes a lasso once the pointer has moved further than this.
 constexpr float kLassoThreshold = 4.0f;
+
+// Calls visit (copy index, box) for each active copy in index order, the box
+// `margin` pixels beyond its marker, until visit returns true.
+template <typename Visit>
+void visitActiveCopyBoxes (const SorvanelAudioProcessor& processor, const StageGeometry& geometry, float margin,
+                           Visit&& visit)
+{
+    for (int i = 0; i < engine::kNumCopies; ++i)
+        if (const auto s = processor.getVoiceSettings (i); s.active)
+            if (visit (i, geometry.copyMarkerBox (s.pan, s.distance, margin)))
+                return;
+}
 } // namespace
 
 SorvanelGUI::StageView::StageView (SorvanelGUI& ownerPanel) : owner (ownerPanel) {}
@@ -52,17 +64,14 @@ bool SorvanelGUI::StageView::hitTestMainVoice (juce::Point<float> p) const
 
 int SorvanelGUI::StageView::findCopyAt (juce::Point<float> p) const
 {
-    const auto geometry = getGeometry();
-    for (int i = 0; i < engine::kNumCopies; ++i)
-    {
-        const auto s = owner.audioProcessor.getVoiceSettings (i);
-        if (! s.active)
-            continue;
-        const auto box = geometry.copyMarkerBox (s.pan, s.distance, kHitMargin);
-        if (box.contains (p))
-            return i;
-    }
-    return -1;
+    int found = -1;
+    visitActiveCopyBoxes (owner.audioProcessor, getGeometry(), kHitMargin, [&] (int copy, juce::Rectangle<float> box) {
+        if (! box.contains (p))
+            return false;
+        found = copy;
+        return true;
+    });
+    return found;
 }
 
 //==============================================================================
@@ -247,15 +256,10 @@ void SorvanelGUI::StageView::updateLassoSelection()
 {
     auto result = lassoAdditive ? lassoBaseSelection : juce::Array<int>();
     const auto lasso = getLassoRectangle();
-    const auto geometry = getGeometry();
-    for (int i = 0; i < engine::kNumCopies; ++i)
-    {
-        const auto s = owner.audioProcessor.getVoiceSettings (i);
-        if (! s.active)
-            continue;
-        const auto box = geometry.copyMarkerBox (s.pan, s.distance, kLassoMargin);
+    visitActiveCopyBoxes (owner.audioProcessor, getGeometry(), kLassoMargin, [&] (int copy, juce::Rectangle<float> box) {
         if (lasso.intersects (box))
-            result.addIfNotAlreadyThere (i);
-    }
+            result.addIfNotAlreadyThere (copy);
+        return false;
+    });
     setCopySelection (result);
 }

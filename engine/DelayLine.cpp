@@ -30,15 +30,7 @@ float DelayLine::readInterpolated (float position) const noexcept
 
 float DelayLine::readDelayed (float delaySamples) const noexcept
 {
-    auto position = static_cast<float> (writeIndex) - delaySamples;
-    const auto length = static_cast<float> (size);
-    if (! (std::abs (position) < 4.0f * length))
-        position = 0.0f;
-    while (position < 0.0f)
-        position += length;
-    while (position >= length)
-        position -= length;
-    return readInterpolated (position);
+    return readInterpolated (static_cast<float> (writeIndex) - delaySamples);
 }
 
 void DelayLine::clear() noexcept

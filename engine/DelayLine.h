@@ -9,6 +9,7 @@ struct DelayLine
     int size = 1;
     int writeIndex = 0;
 
+    // Reads between samples; wraps the position into the buffer.
     float readInterpolated (float position) const noexcept;
 
     // Silence in place, write index back to the start; never allocates.

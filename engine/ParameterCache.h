@@ -18,7 +18,7 @@ public:
 
     float global (GlobalParam p) const noexcept { return read (globals[static_cast<size_t> (p)]); }
 
-    // copyIndex must be 0..7.
+    // copyIndex must be 0..kNumCopies - 1.
     float copy (int copyIndex, CopyField f) const noexcept
     {
         return read (copies[static_cast<size_t> (copyIndex)][static_cast<size_t> (f)]);
@@ -42,5 +42,5 @@ private:
     static Slot makeSlot (juce::AudioProcessorValueTreeState& state, const juce::String& id);
 
     std::array<Slot, kNumGlobalParameters> globals {};
-    std::array<std::array<Slot, kNumCopyFields>, 8> copies {};
+    std::array<std::array<Slot, kNumCopyFields>, engine::kNumCopies> copies {};
 };

@@ -78,7 +78,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout()
     params.push_back (makeFloat ("mix", "Mix", floatRange (0.0f, 100.0f), 68.0f));
     params.push_back (makeFloat ("output", "Output", floatRange (-18.0f, 18.0f), 0.0f));
 
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < engine::kNumCopies; ++i)
     {
         const auto n = juce::String (i + 1);
         const auto fi = static_cast<float> (i);

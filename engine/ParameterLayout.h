@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineConstants.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -44,7 +46,7 @@ enum class CopyField
 
 constexpr int kNumGlobalParameters = 17;
 constexpr int kNumCopyFields = 11;
-constexpr int kNumParameters = kNumGlobalParameters + 8 * kNumCopyFields;
+constexpr int kNumParameters = kNumGlobalParameters + engine::kNumCopies * kNumCopyFields;
 
 extern const std::array<const char*, kNumGlobalParameters> kGlobalParameterIDs;
 extern const std::array<const char*, kNumCopyFields> kCopyFieldNames;

@@ -4,7 +4,7 @@ PluginInfo createPluginInfo()
 {
     PluginInfo info;
     info.name = "Sorvanel";
-    info.version = "1.1.1";
+    info.version = JucePlugin_VersionString; // project (VERSION) in CMakeLists.txt
     info.makerFolder = "KelbrinAudio";
     info.defaultHeightFraction = 0.67f;
     info.aspectRatio = 1.56f;

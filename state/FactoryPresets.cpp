@@ -1,5 +1,6 @@
 #include "state/FactoryPresets.h"
 
+#include "engine/EngineConstants.h"
 #include "engine/ParameterLayout.h"
 
 namespace
@@ -86,7 +87,7 @@ const FactoryPresets::Preset& FactoryPresets::findOrDefault (const juce::String&
 
 void FactoryPresets::writeRestingVoices (const ParameterWriter& write)
 {
-    for (int k = 0; k < 8; ++k)
+    for (int k = 0; k < engine::kNumCopies; ++k)
         writeVoice (k, false, kRestingCopy, write);
 }
 
