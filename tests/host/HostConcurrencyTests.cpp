@@ -22,17 +22,27 @@ struct AudioThreadResult
 struct Rounds
 {
     int total = 0, duringBlocks = 0;
+};
 
-    template <typename Work>
-    void run (const AudioThreadResult& audio, Work&& work)
+// Sets `go`, then repeats work (round index) and a turn of the message loop
+// until the audio thread is done.
+template <typename Work>
+Rounds repeatWhileTheAudioThreadRuns (const AudioThreadResult& audio, std::atomic<bool>& go,
+                                      const std::atomic<bool>& done, Work&& work)
+{
+    Rounds rounds;
+    go.store (true);
+    do
     {
         const auto blocksBefore = audio.blocks.load();
-        work();
-        ++total;
+        work (rounds.total);
+        ++rounds.total;
         if (audio.blocks.load() > blocksBefore)
-            ++duringBlocks;
-    }
-};
+            ++rounds.duringBlocks;
+        pumpMessages (1);
+    } while (! done.load());
+    return rounds;
+}
 
 // Processes numBlocks blocks of noise on its own thread, starting once `go`
 // is set; sets `done` at the end.
@@ -74,25 +84,19 @@ TEST_F (HostTest, MessageThreadSetsEveryParameterWhileAudioThreadProcesses500Blo
     auto audio = startAudioThread (*plugin, numBlocks, blockSize, result, go, done);
 
     Random random (5u);
-    Rounds sweeps;
-    go.store (true);
-    do
-    {
-        sweeps.run (result, [&] {
-            for (auto* p : params)
-            {
-                // Bypass mostly off, so the engine itself keeps running.
-                const auto value = p == plugin->get().getBypassParameter() ? (random.index (8) == 0 ? 1.0f : 0.0f)
-                                                                           : random.uniform (0.0f, 1.0f);
-                p->beginChangeGesture();
-                p->setValueNotifyingHost (value);
-                p->endChangeGesture();
-                (void) p->getValue();
-            }
-            (void) params[random.index (params.size())]->getCurrentValueAsText();
-        });
-        pumpMessages (1);
-    } while (! done.load());
+    const auto sweeps = repeatWhileTheAudioThreadRuns (result, go, done, [&] (int) {
+        for (auto* p : params)
+        {
+            // Bypass mostly off, so the engine itself keeps running.
+            const auto value = p == plugin->get().getBypassParameter() ? (random.index (8) == 0 ? 1.0f : 0.0f)
+                                                                       : random.uniform (0.0f, 1.0f);
+            p->beginChangeGesture();
+            p->setValueNotifyingHost (value);
+            p->endChangeGesture();
+            (void) p->getValue();
+        }
+        (void) params[random.index (params.size())]->getCurrentValueAsText();
+    });
     audio.join();
 
     EXPECT_EQ (result.blocks.load(), numBlocks);
@@ -124,19 +128,13 @@ TEST_F (HostTest, KnobDragsOnTheMessageThreadWhileProcessingSmallBlocks)
     auto audio = startAudioThread (*plugin, numBlocks, blockSize, result, go, done);
 
     Random random (9u);
-    Rounds drags;
-    go.store (true);
-    do
-    {
-        drags.run (result, [&] {
-            auto* p = params[(size_t) random.index ((int) params.size())];
-            p->beginChangeGesture();
-            for (int step = 0; step <= 20 && ! done.load(); ++step)
-                p->setValueNotifyingHost ((float) step / 20.0f);
-            p->endChangeGesture();
-        });
-        pumpMessages (1);
-    } while (! done.load());
+    const auto drags = repeatWhileTheAudioThreadRuns (result, go, done, [&] (int) {
+        auto* p = params[(size_t) random.index ((int) params.size())];
+        p->beginChangeGesture();
+        for (int step = 0; step <= 20 && ! done.load(); ++step)
+            p->setValueNotifyingHost ((float) step / 20.0f);
+        p->endChangeGesture();
+    });
     audio.join();
 
     EXPECT_EQ (result.blocks.load(), numBlocks);
@@ -168,17 +166,11 @@ TEST_F (HostTest, RestoresOnTheMessageThreadWhileAudioThreadProcesses)
     std::atomic<bool> go { false }, done { false };
     auto audio = startAudioThread (*plugin, numBlocks, blockSize, result, go, done);
 
-    Rounds restores;
-    go.store (true);
-    do
-    {
-        restores.run (result, [&] {
-            plugin->restoreState (states[(size_t) (restores.total % (int) states.size())]);
-            if ((restores.total + 1) % 8 == 0)
-                (void) plugin->saveState();
-        });
-        pumpMessages (1);
-    } while (! done.load());
+    const auto restores = repeatWhileTheAudioThreadRuns (result, go, done, [&] (int round) {
+        plugin->restoreState (states[(size_t) (round % (int) states.size())]);
+        if ((round + 1) % 8 == 0)
+            (void) plugin->saveState();
+    });
     audio.join();
 
     EXPECT_EQ (result.blocks.load(), numBlocks);
