@@ -88,7 +88,10 @@ public:
     static juce::ValueTree mergeForApply (const juce::ValueTree& incoming, const juce::ValueTree& liveCopy,
                                           const RootValues& values, const ValueSnapper& snapToLegal);
 
-    // A var read as a finite float; false for text that is not a finite
-    // number (after narrowing to float) and for a void var.
+    // A var read as a float through JUCE's own conversion, which reads text
+    // by its leading number: "" and "abc" read as 0, "12abc" as 12, and that
+    // is kept. False only for a void var (or an object, array, binary data or
+    // method) and for a value that is not finite as a float: "nan", "inf", a
+    // number beyond the float range.
     static bool readFiniteFloat (const juce::var& value, float& result);
 };

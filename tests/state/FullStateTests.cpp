@@ -77,6 +77,25 @@ TEST (FullState, ApplyRefusesATreeThatIsNotAFullState)
     EXPECT_FALSE (p.applyUndoSnapshot (renamed));
 }
 
+// Text reads as JUCE reads a number, by its leading number; only what is not
+// finite as a float, or no value at all, is refused.
+TEST (FullState, ValuesReadByTheirLeadingNumber)
+{
+    struct Case { juce::var value; bool read; float expected; };
+    const Case cases[] = {
+        { "", true, 0.0f },      { "abc", true, 0.0f },    { "12abc", true, 12.0f }, { " 2.5 ", true, 2.5f },
+        { 7, true, 7.0f },       { "nan", false, 0.0f },   { "-inf", false, 0.0f },  { "1e39", false, 0.0f },
+        { juce::var(), false, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value.toString().toStdString());
+        float result = -1.0f;
+        EXPECT_EQ (FullState::readFiniteFloat (c.value, result), c.read);
+        EXPECT_EQ (result, c.read ? c.expected : -1.0f);
+    }
+}
+
 TEST (FullState, NonFiniteNumbersCountAsMissing)
 {
     SorvanelAudioProcessor p;
