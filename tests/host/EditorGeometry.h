@@ -57,15 +57,44 @@ inline juce::Rectangle<float> presetButton (int editorWidth, int editorHeight)
     return { roundHalfAway (0.5f * (float) editorWidth - 0.8f * width), roundHalfAway (margin), width, side };
 }
 
-// A point on row `index` (0 the first preset) of the Presets menu, which
-// opens just below the Preset button: a 2-pixel border, the section header
-// one and a half rows high, then rows of 0.33 of the bar's height.
-inline juce::Point<float> presetsMenuRow (int index, int editorWidth, int editorHeight)
+// Save: right of the Preset button by 1 % of the width, 1.8 bar heights wide.
+inline juce::Rectangle<float> saveButton (int editorWidth, int editorHeight)
 {
-    const auto button = presetButton (editorWidth, editorHeight);
+    const auto preset = presetButton (editorWidth, editorHeight);
+    const auto presetLeft = 0.5f * (float) editorWidth - 0.8f * preset.getWidth();
+    const auto x = roundHalfAway (preset.getWidth() + presetLeft + (float) (0.01 * editorWidth));
+    return { x, preset.getY(), roundHalfAway (1.8f * menuBarHeight (editorHeight)), preset.getHeight() };
+}
+
+// The Display Size gear: a square of 0.8 of the bar's height at 0.9 of the
+// width, centred in the bar's height.
+inline juce::Rectangle<float> settingsButton (int editorWidth, int editorHeight)
+{
+    const auto h = menuBarHeight (editorHeight);
+    const auto side = std::trunc ((float) (0.8 * (double) h));
+    return { roundHalfAway (0.9f * (float) editorWidth), std::trunc ((h - (float) (0.8 * (double) h)) * 0.5f), side, side };
+}
+
+// A point on row `index` (0 the first item) of a menu bar menu that opens
+// just below `button`: a 2-pixel border, the section header one and a half
+// rows high, then rows of 0.33 of the bar's height.
+inline juce::Point<float> menuRowBelow (juce::Rectangle<float> button, int index, int editorHeight)
+{
     const auto row = roundHalfAway (0.33f * menuBarHeight (editorHeight));
     const auto header = row + std::floor (row / 2.0f);
     return { button.getX() + 40.0f, button.getBottom() + 2.0f + header + row * (float) index + row / 2.0f };
+}
+
+// A point on row `index` (0 the first preset) of the Presets menu.
+inline juce::Point<float> presetsMenuRow (int index, int editorWidth, int editorHeight)
+{
+    return menuRowBelow (presetButton (editorWidth, editorHeight), index, editorHeight);
+}
+
+// A point on row `index` (0 for 50 %) of the Display Size menu.
+inline juce::Point<float> displaySizeMenuRow (int index, int editorWidth, int editorHeight)
+{
+    return menuRowBelow (settingsButton (editorWidth, editorHeight), index, editorHeight);
 }
 
 // Global knob `index` (0 spread, 1 depth, 2 timing, 3 humanize, 4 main
