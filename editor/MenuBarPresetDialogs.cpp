@@ -29,7 +29,14 @@ juce::AlertWindow* MenuBar::createDialog (const juce::String& title, const juce:
     dialog->setLookAndFeel (dialogLookAndFeel.get());
 
     if (withNameField)
+    {
         dialog->addTextEditor (kNameField, initialName, "Preset Name:", false);
+        // The framework gives its buttons the first focus order, so the
+        // dialog would focus "Save" and typed text would go nowhere. With the
+        // same order the field, above them, comes first: it takes the focus
+        // whenever the dialog does, also once the window manager hands it over.
+        dialog->getTextEditor (kNameField)->setExplicitFocusOrder (1);
+    }
 
     for (int i = 0; i < buttons.size(); ++i)
         dialog->addButton (buttons[i], i == 0 ? 1 : 0,

@@ -32,9 +32,37 @@ SorvanelAudioProcessorEditor::SorvanelAudioProcessorEditor (SorvanelAudioProcess
     addAndMakeVisible (menuBar);
 
     applyWindowSize();
+
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
-SorvanelAudioProcessorEditor::~SorvanelAudioProcessorEditor() = default;
+SorvanelAudioProcessorEditor::~SorvanelAudioProcessorEditor()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+// On Linux the X server's news that this window gained the focus can come
+// late (after a pop-up menu took the focus, or a window manager handed it
+// back and forth). The window then gives the keyboard focus back to the
+// component it had last (the Presets button, the panel), over a value box
+// the user has opened since: the box shows no caret and what is typed goes
+// elsewhere. While a box is open and this window has the focus, a focus
+// moved elsewhere within it goes back to the box. A click elsewhere closes
+// the box first, and focus in other windows (the host's, a dialog's, a
+// menu's) is left alone.
+void SorvanelAudioProcessorEditor::globalFocusChanged (juce::Component* focusedComponent)
+{
+    auto* box = mainPanel.getOpenValueBoxEditor();
+    if (box == nullptr || focusedComponent == nullptr || focusedComponent == box)
+        return;
+
+    auto* window = getTopLevelComponent();
+    if (focusedComponent->getTopLevelComponent() != window)
+        return;
+
+    if (auto* peer = window->getPeer(); peer != nullptr && peer->isFocused())
+        box->grabKeyboardFocus();
+}
 
 void SorvanelAudioProcessorEditor::paint (juce::Graphics&) {}
 

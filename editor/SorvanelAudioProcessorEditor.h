@@ -10,7 +10,8 @@
 // The plug-in's window: the menu bar over the main panel, sized from the
 // display and the GUI scale preset at a fixed aspect ratio, and reopened at
 // the size the processor remembers.
-class SorvanelAudioProcessorEditor : public juce::AudioProcessorEditor
+class SorvanelAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                     private juce::FocusChangeListener
 {
 public:
     // The window's width and height limits for one display area.
@@ -45,6 +46,8 @@ public:
     MenuBar::GuiScalePreset getGuiScalePreset() const noexcept { return guiScalePreset; }
 
 private:
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+
     SorvanelAudioProcessor& audioProcessor;
     PluginInfo pluginInfo;
     SorvanelGUI mainPanel;

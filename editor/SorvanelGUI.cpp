@@ -179,6 +179,15 @@ std::array<KnobSlider*, SorvanelGUI::numGlobalKnobs + SorvanelGUI::numVoiceKnobs
              &levelKnob, &noteKnob, &pitchKnob, &delayKnob, &panKnob, &distanceKnob, &hpfKnob, &lpfKnob };
 }
 
+juce::TextEditor* SorvanelGUI::getOpenValueBoxEditor() noexcept
+{
+    for (auto* knob : getAllKnobs())
+        if (auto* box = knob->getValueBox())
+            if (auto* editor = box->getCurrentTextEditor())
+                return editor;
+    return nullptr;
+}
+
 std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> SorvanelGUI::createPowerAttachment()
 {
     return std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (audioProcessor.parameters, "power", powerButton);
@@ -188,6 +197,12 @@ std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> SorvanelGU
 bool SorvanelGUI::keyPressed (const juce::KeyPress& key)
 {
     if (! audioProcessor.isPowerOn())
+        return false;
+
+    // A key that reaches the panel while a value box is open was typed at
+    // that box (its label is modal and passes keys up): it must never
+    // select or delete copies.
+    if (getOpenValueBoxEditor() != nullptr)
         return false;
 
     const auto code = key.getKeyCode();

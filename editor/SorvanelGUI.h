@@ -179,6 +179,9 @@ public:
     std::array<KnobSlider*, numVoiceKnobs> getVoiceKnobs() noexcept;
     std::array<KnobSlider*, numGlobalKnobs + numVoiceKnobs> getAllKnobs() noexcept;
 
+    // The text editor of the value box the user is typing into, if any.
+    juce::TextEditor* getOpenValueBoxEditor() noexcept;
+
     juce::ToggleButton& getPowerButton() noexcept { return powerButton; }
     juce::TextButton& getAddCopyButton() noexcept { return addCopyButton; }
     juce::TextButton& getDeleteButton() noexcept { return deleteButton; }

@@ -225,6 +225,30 @@ TEST_F (PresetDialogTest, RenameWithItsChecks)
     EXPECT_EQ (takeSuccessMessage(), "Preset \"Pad\" was renamed to \"Keys\".");
 }
 
+// Whatever hands a name dialog the keyboard focus (entering it, or the
+// window manager once it shows the window), its name field takes it, so a
+// name typed at once replaces the offered one; Tab goes on to the buttons.
+TEST_F (PresetDialogTest, NameFieldTakesTheDialogsFocus)
+{
+    writePreset ("Pad", 10.0f);
+    for (const auto* title : { "Save Preset", "Rename Preset" })
+    {
+        auto* dialog = juce::String (title) == "Save Preset" ? openSaveDialog() : openRenameDialog ("Pad");
+        ASSERT_NE (dialog, nullptr) << title;
+        auto* field = dialog->getTextEditor ("presetName");
+        ASSERT_NE (field, nullptr) << title;
+
+        const auto traverser = dialog->createKeyboardFocusTraverser();
+        EXPECT_EQ (traverser->getDefaultComponent (dialog), field) << title;
+        auto* next = traverser->getNextComponent (field);
+        ASSERT_NE (dynamic_cast<juce::TextButton*> (next), nullptr) << title;
+        EXPECT_NE (dynamic_cast<juce::TextButton*> (next)->getButtonText(), "Cancel") << title;
+
+        pressKey (*dialog, juce::KeyPress::escapeKey);
+        ASSERT_TRUE (waitUntilDialogGone (title));
+    }
+}
+
 // A rename onto an existing preset (also through a name that cleans up to
 // it) moves that one to a free backup name first, then removes the backup.
 TEST_F (PresetDialogTest, RenameOntoAnExistingPresetReplacesIt)

@@ -129,6 +129,37 @@ TEST_F (VoiceActionTest, DeletingTheLastCopySelectsTheMainVoice)
     expectSelection ({}, -1);
 }
 
+// A key typed at an open value box can reach the panel (the box's label,
+// modal while it is open, passes on what it is sent, also when the focus
+// was taken from its text): Backspace, Delete and Ctrl+A then leave the
+// copies and the selection alone. Once the box is closed they act again.
+TEST_F (VoiceActionTest, PanelKeysDoNothingWhileAValueBoxIsOpen)
+{
+    using K = juce::KeyPress;
+    const K keys[] = { K (K::backspaceKey), K (K::deleteKey), K ('a', juce::ModifierKeys::ctrlModifier, 0) };
+    // MIX, and LEVEL of the selected copy.
+    for (auto* knob : { panel().getGlobalKnobs()[5], panel().getVoiceKnobs()[0] })
+    {
+        activateOnly ({ 0, 1, 4 });
+        select ({ 1 });
+        const auto steps = undoSteps();
+        auto* box = knob->getValueBox();
+        ASSERT_NE (box, nullptr);
+        box->showEditor();
+        ASSERT_NE (box->getCurrentTextEditor(), nullptr);
+
+        for (const auto& key : keys)
+            EXPECT_FALSE (panel().keyPressed (key)) << key.getTextDescription();
+        EXPECT_EQ (processor->countActiveCopies(), 3);
+        expectSelection ({ 1 }, 1);
+        EXPECT_EQ (undoSteps(), steps);
+
+        box->hideEditor (true);
+        EXPECT_TRUE (panel().keyPressed (K (K::backspaceKey)));
+        EXPECT_EQ (processor->countActiveCopies(), 2);
+    }
+}
+
 TEST_F (VoiceActionTest, DeleteWithoutSelectionOrPowerDoesNothing)
 {
     activateOnly ({ 0, 1 });
