@@ -140,9 +140,41 @@ protected:
         return until ("\"" + title + "\" closes", [this, title] { return ! windowShown (title); });
     }
 
+    // Opens the editor. Under a window manager it then clicks a spot of the
+    // panel that does nothing, as a user who has been working in it, until
+    // its window has the keyboard focus: on a host's window never clicked
+    // before, the window manager can hand the focus to the host's window
+    // after the plug-in's first click opened a menu or a dialog, which then
+    // closes or gets no keys.
+    ::testing::AssertionResult openEditorForTyping (bool underWindowManager)
+    {
+        if (auto opened = openEditor(); ! opened || ! underWindowManager)
+            return opened;
+        const auto panel = geometry::mainPanel (width(), height());
+        return click (screenPoint ({ 0.7f * (float) width(), panel.getY() + 0.04f * panel.getHeight() }),
+                      until ("the editor's window has the focus", [this] { return editorWindowHasFocus(); }));
+    }
+
     juce::Rectangle<float> menuButton (Menu menu)
     {
         return menu == Menu::presets ? geometry::presetButton (width(), height()) : geometry::settingsButton (width(), height());
+    }
+
+    // Clicks a menu bar button until its menu is open. Under a window manager
+    // a menu can close again at once, when the manager hands the focus to
+    // the host's window just as the menu takes it (JUCE closes a menu once
+    // none of the plug-in's windows has the focus); a user clicks again.
+    ::testing::AssertionResult openMenu (juce::Rectangle<float> button)
+    {
+        constexpr int kTries = 3, kWaitMs = 5000;
+        for (int i = 1;; ++i)
+        {
+            if (auto clicked = click (harness().toScreen (button).getCentre()); ! clicked)
+                return clicked;
+            auto opened = waitFor (windowOpens ("menu"), kWaitMs);
+            if (opened || i == kTries)
+                return opened;
+        }
     }
 
     // Points at a menu row until it lights up, then clicks it.
@@ -170,7 +202,7 @@ protected:
     // the one the editor already has, so nothing else moves.
     ::testing::AssertionResult openAndClose (Menu menu, Closing closing)
     {
-        if (auto opened = click (harness().toScreen (menuButton (menu)).getCentre(), windowOpens ("menu")); ! opened)
+        if (auto opened = openMenu (menuButton (menu)); ! opened)
             return opened;
 
         const auto presetPicked = until ("the host sees Choir Arc's values",
@@ -265,7 +297,7 @@ TEST_P (TypingAfterMenuTest, TypedValueReachesTheHost)
     const auto& c = GetParam();
     if (c.windowManager)
         ASSERT_TRUE (startWindowManager());
-    ASSERT_TRUE (openEditor());
+    ASSERT_TRUE (openEditorForTyping (c.windowManager));
     ASSERT_EQ (valueText ("voice1_active"), "On");
     ASSERT_EQ (valueText ("voice2_active"), "On");
 
@@ -283,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P (Menus, TypingAfterMenuTest, ::testing::ValuesIn (typin
 // knob's box for typing, as without the menu.
 TEST_F (TypingWindowTest, TabGoesOnToTheNextValueBoxAfterAMenu)
 {
-    ASSERT_TRUE (openEditor());
+    ASSERT_TRUE (openEditorForTyping (false));
     ASSERT_TRUE (openAndClose (Menu::presets, Closing::escape));
 
     const auto panel = geometry::mainPanel (width(), height());
@@ -327,15 +359,9 @@ protected:
 // replaces the offered one, and Return saves under it.
 TEST_P (PresetDialogTypingTest, SaveTakesANameTypedAtOnce)
 {
-    ASSERT_TRUE (openEditor());
+    ASSERT_TRUE (openEditorForTyping (GetParam()));
     ASSERT_EQ (presetFiles(), "");
 
-    // The user has been working in the editor: its window has the focus. (A
-    // host can still be handing the focus to its freshly clicked window,
-    // over the dialog's, when the first click ever is on Save.)
-    const auto panel = geometry::mainPanel (width(), height());
-    ASSERT_TRUE (click (screenPoint ({ 0.7f * (float) width(), panel.getY() + 0.04f * panel.getHeight() }),
-                        until ("the editor's window has the focus", [this] { return editorWindowHasFocus(); })));
 
     ASSERT_TRUE (click (harness().toScreen (geometry::saveButton (width(), height())).getCentre(), windowTakesFocus ("Save Preset")));
     ASSERT_TRUE (type ("Lead Vox"));
@@ -350,9 +376,9 @@ TEST_P (PresetDialogTypingTest, RenameTakesANameTypedAtOnce)
 {
     ASSERT_TRUE (presetsFolder().createDirectory());
     ASSERT_TRUE (presetsFolder().getChildFile ("Old Take.xml").replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PARAMETERS/>\r\n"));
-    ASSERT_TRUE (openEditor());
+    ASSERT_TRUE (openEditorForTyping (GetParam()));
 
-    ASSERT_TRUE (click (harness().toScreen (geometry::presetButton (width(), height())).getCentre(), windowOpens ("menu")));
+    ASSERT_TRUE (openMenu (geometry::presetButton (width(), height())));
     // Up lights the last item, the user preset; Right opens its Load, Rename, Delete.
     ASSERT_TRUE (pressKeys ({ "Up", "Right", "Down" }));
     ASSERT_TRUE (key ("Return", windowTakesFocus ("Rename Preset")));
