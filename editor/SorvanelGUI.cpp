@@ -196,13 +196,22 @@ std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> SorvanelGU
 //==============================================================================
 bool SorvanelGUI::keyPressed (const juce::KeyPress& key)
 {
-    if (! audioProcessor.isPowerOn())
-        return false;
-
     // A key that reaches the panel while a value box is open was typed at
-    // that box (its label is modal and passes keys up): it must never
-    // select or delete copies.
-    if (getOpenValueBoxEditor() != nullptr)
+    // that box: the box's label, modal while it is open, passes on keys
+    // sent to whatever has the focus. It never selects or deletes copies.
+    // Where the focus was taken from the box (see the editor's focus
+    // watch), the box gets the key and, while this window has the X focus,
+    // the focus too.
+    if (auto* box = getOpenValueBoxEditor())
+    {
+        if (box->hasKeyboardFocus (false))
+            return false;
+        if (auto* peer = getPeer(); peer != nullptr && peer->isFocused())
+            box->grabKeyboardFocus();
+        return box->keyPressed (key);
+    }
+
+    if (! audioProcessor.isPowerOn())
         return false;
 
     const auto code = key.getKeyCode();

@@ -129,32 +129,46 @@ TEST_F (VoiceActionTest, DeletingTheLastCopySelectsTheMainVoice)
     expectSelection ({}, -1);
 }
 
-// A key typed at an open value box can reach the panel (the box's label,
-// modal while it is open, passes on what it is sent, also when the focus
-// was taken from its text): Backspace, Delete and Ctrl+A then leave the
-// copies and the selection alone. Once the box is closed they act again.
-TEST_F (VoiceActionTest, PanelKeysDoNothingWhileAValueBoxIsOpen)
+// A key typed at an open value box can reach the panel: the box's label,
+// modal while it is open, passes on keys sent to whatever has the focus,
+// also when the focus was taken from the box's text. Backspace, Delete and
+// Ctrl+A then go to the box's text and leave the copies and the selection
+// alone, with the power on or off. Once the box is closed they act again.
+TEST_F (VoiceActionTest, KeysTypedAtAnOpenValueBoxNeverActOnTheCopies)
 {
     using K = juce::KeyPress;
-    const K keys[] = { K (K::backspaceKey), K (K::deleteKey), K ('a', juce::ModifierKeys::ctrlModifier, 0) };
     // MIX, and LEVEL of the selected copy.
     for (auto* knob : { panel().getGlobalKnobs()[5], panel().getVoiceKnobs()[0] })
     {
-        activateOnly ({ 0, 1, 4 });
-        select ({ 1 });
-        const auto steps = undoSteps();
-        auto* box = knob->getValueBox();
-        ASSERT_NE (box, nullptr);
-        box->showEditor();
-        ASSERT_NE (box->getCurrentTextEditor(), nullptr);
+        for (const bool power : { true, false })
+        {
+            setPower (power);
+            activateOnly ({ 0, 1, 4 });
+            select ({ 1 });
+            const auto steps = undoSteps();
+            auto* box = knob->getValueBox();
+            ASSERT_NE (box, nullptr);
+            box->showEditor();
+            auto* text = box->getCurrentTextEditor();
+            ASSERT_NE (text, nullptr);
+            text->setText ("12", false);
+            text->moveCaretToEnd();
 
-        for (const auto& key : keys)
-            EXPECT_FALSE (panel().keyPressed (key)) << key.getTextDescription();
-        EXPECT_EQ (processor->countActiveCopies(), 3);
-        expectSelection ({ 1 }, 1);
-        EXPECT_EQ (undoSteps(), steps);
+            EXPECT_TRUE (panel().keyPressed (K (K::backspaceKey))) << "Backspace";
+            EXPECT_EQ (text->getText(), "1");
+            EXPECT_TRUE (panel().keyPressed (K ('a', juce::ModifierKeys::ctrlModifier, 0))) << "Ctrl+A";
+            EXPECT_TRUE (panel().keyPressed (K (K::deleteKey))) << "Delete";
+            EXPECT_EQ (text->getText(), "");
+            EXPECT_TRUE (panel().keyPressed (K ('7', juce::ModifierKeys::noModifiers, '7'))) << "7";
+            EXPECT_EQ (text->getText(), "7");
 
-        box->hideEditor (true);
+            EXPECT_EQ (processor->countActiveCopies(), 3);
+            expectSelection ({ 1 }, 1);
+            EXPECT_EQ (undoSteps(), steps);
+            box->hideEditor (true);
+        }
+
+        setPower (true);
         EXPECT_TRUE (panel().keyPressed (K (K::backspaceKey)));
         EXPECT_EQ (processor->countActiveCopies(), 2);
     }
