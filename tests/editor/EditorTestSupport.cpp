@@ -110,8 +110,37 @@ void EditorTest::TearDown()
     juce::PopupMenu::dismissAllActiveMenus();
     closeEditor();
     waitUntil ([] { return ! isAnyMenuOpen(); }, 2000);
+    focusHolder.reset();
     processor.reset();
     clearUserData();
+}
+
+bool EditorTest::holdKeyboardFocus()
+{
+    if (focusHolder == nullptr)
+    {
+        focusHolder = std::make_unique<juce::Component>();
+        focusHolder->setWantsKeyboardFocus (true);
+        // In a corner, away from where the menus open.
+        const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        focusHolder->setBounds (area.getRight() - 40, area.getBottom() - 40, 40, 40);
+        focusHolder->addToDesktop (0);
+        focusHolder->setVisible (true);
+    }
+
+    // The window is mapped a moment after it is shown, and only a mapped one
+    // can take the focus; a menu checks that the process is in front.
+    return waitUntil ([this]
+    {
+        auto* peer = focusHolder->getPeer();
+        if (peer == nullptr || ! focusHolder->isShowing())
+            return false;
+        // Straight to the window: JUCE may still count a component as focused
+        // after X took the focus away, and would then not ask again.
+        if (! peer->isFocused())
+            peer->grabFocus();
+        return peer->isFocused() && juce::Process::isForegroundProcess();
+    });
 }
 
 SorvanelAudioProcessorEditor& EditorTest::openEditor()

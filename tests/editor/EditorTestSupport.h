@@ -72,8 +72,19 @@ protected:
     SorvanelAudioProcessorEditor& openEditor();
     void closeEditor();
 
+    // Gives this process the keyboard focus, with a small window of its own
+    // standing for the host's, and waits until X has handed it over; false
+    // when it never came. JUCE's pop-up menus close themselves, on a timer of
+    // their own, whenever no window of their process has the focus, so a case
+    // that waits for a menu or leaves one open across delivered messages
+    // calls this first. A dialog takes the focus while it is open.
+    bool holdKeyboardFocus();
+
     std::unique_ptr<SorvanelAudioProcessor> processor;
     std::unique_ptr<SorvanelAudioProcessorEditor> editor;
+
+private:
+    std::unique_ptr<juce::Component> focusHolder;
 };
 
 // The editor opened at 1087 x 697 on first use, its main panel 1087 x 627.

@@ -197,6 +197,7 @@ TEST_F (MenuBarEditorTest, DisplaySizeMenuShowsThePresetsAndMakeDefault)
 TEST_F (MenuBarEditorTest, SettingsButtonOpensTheDisplaySizeMenu)
 {
     auto& bar = openEditor().getMenuBar();
+    ASSERT_TRUE (holdKeyboardFocus());
     bar.getSettingsButton().triggerClick();
     EXPECT_TRUE (waitUntil ([] { return isAnyMenuOpen(); }));
 }

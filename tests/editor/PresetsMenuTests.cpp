@@ -76,11 +76,19 @@ protected:
         return ticked;
     }
 
-    // Opens the menu with the Preset button, as the user does.
+    // Opens the menu with the Preset button, as the user does. The click
+    // arrives in a posted message, and the menu stays open only while this
+    // process has the keyboard focus (again after a dialog had it).
     juce::Component* openMenu()
     {
+        if (! holdKeyboardFocus())
+        {
+            ADD_FAILURE() << "this process never got the keyboard focus";
+            return nullptr;
+        }
         bar().getPresetButton().triggerClick();
-        waitUntil ([] { return openMenuWindow() != nullptr; });
+        if (! waitUntil ([] { return openMenuWindow() != nullptr; }))
+            ADD_FAILURE() << "the Presets menu did not open";
         return openMenuWindow();
     }
 

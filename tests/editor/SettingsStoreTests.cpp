@@ -131,6 +131,7 @@ TEST_F (SettingsTest, FreshUserChoosesASizeAndNothingIsWritten)
 TEST_F (SettingsTest, MakeDefaultWritesAtOnceAndReopensTheMenu)
 {
     auto& bar = openEditor().getMenuBar();
+    ASSERT_TRUE (holdKeyboardFocus());
     MenuBar::handleDisplaySizeMenuResult (&bar, MenuBar::firstDisplaySizeItemId + 1);
 
     MenuBar::handleDisplaySizeMenuResult (&bar, MenuBar::makeDefaultItemId);
