@@ -4,21 +4,24 @@
 
 #include <array>
 
-EngineBenchRig::EngineBenchRig (Setting setting, double sampleRate, int blockSize)
+EngineBenchRig::EngineBenchRig (Setting setting, double sampleRate, int blockSize, Automation automation)
     : input (makeVoiceLikeSignal (2, static_cast<int> (sampleRate * 2.0), sampleRate)), work (2, blockSize)
 {
     if (setting == Setting::eightCopies)
         applyEightCopies();
+    addSweeps (automation);
 
     processor.prepareToPlay (sampleRate, blockSize);
 
-    // Past the power fade-in and any ramp, so only the steady state is timed.
+    // Past the power fade-in and any first ramp, so that only the steady state
+    // (or the automation's) is timed.
     for (int i = 0; i < static_cast<int> (0.2 * sampleRate) / blockSize + 1; ++i)
         renderBlock();
 }
 
 void EngineBenchRig::renderBlock()
 {
+    moveSweeps();
     copyLoopedBlock (input, readPosition, work);
     processor.processBlock (work, midi);
 }
@@ -49,4 +52,47 @@ void EngineBenchRig::applyEightCopies()
         set (id ("hpf"), 60.0f + 20.0f * fk);
         set (id ("lpf"), 15000.0f - 1000.0f * fk);
     }
+}
+
+void EngineBenchRig::addSweeps (Automation automation)
+{
+    std::vector<juce::String> ids;
+    const auto everyCopys = [&ids] (const char* field)
+    {
+        for (int k = 0; k < 8; ++k)
+            ids.push_back (makeVoiceParamID (field, k));
+    };
+
+    switch (automation)
+    {
+        case Automation::none: break;
+        case Automation::onePan: ids.push_back (makeVoiceParamID ("pan", 0)); break;
+        case Automation::everyPan: everyCopys ("pan"); break;
+        case Automation::spread: ids.push_back ("spread"); break;
+        case Automation::everything:
+            for (const auto* field : { "pan", "distance", "delay", "pitch", "gain", "hpf", "lpf" })
+                everyCopys (field);
+            for (const auto* id : { "spread", "depth", "timing", "humanize", "mix" })
+                ids.push_back (id);
+            break;
+    }
+
+    for (const auto& id : ids)
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.parameters.getParameter (id));
+        jassert (parameter != nullptr);
+        const auto start = parameter->getValue();
+        sweeps.push_back ({ parameter, start, start > 0.5f ? -1.0f : 1.0f });
+    }
+}
+
+void EngineBenchRig::moveSweeps()
+{
+    // A triangle over 64 blocks, a tenth of the range wide: a new value every
+    // block, as a host's automation curve gives.
+    constexpr int kHalfPeriod = 32;
+    const auto step = blockIndex++ % (2 * kHalfPeriod);
+    const auto along = static_cast<float> (step < kHalfPeriod ? step : 2 * kHalfPeriod - step) / kHalfPeriod;
+    for (const auto& s : sweeps)
+        s.parameter->setValueNotifyingHost (s.start + s.direction * 0.1f * along);
 }

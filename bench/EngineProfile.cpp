@@ -10,6 +10,8 @@
 // Renders a fixed number of 512-sample blocks at 48 kHz so that callgrind can
 // count instructions; collect only renderBlocks:
 //   valgrind --tool=callgrind --toggle-collect='*renderBlocks*' EngineProfile eight 200
+// The eight-copies setting can have the host move parameters before every
+// block: onepan, everypan, spread, everything (as in EngineBench).
 #if defined(_MSC_VER)
  #define PROFILE_NOINLINE __declspec(noinline)
 #else
@@ -31,7 +33,7 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf (stderr, "usage: EngineProfile defaults|eight|chorus [blocks]\n");
+        std::fprintf (stderr, "usage: EngineProfile defaults|eight|onepan|everypan|spread|everything|chorus [blocks]\n");
         return 1;
     }
 
@@ -48,9 +50,24 @@ int main (int argc, char** argv)
     }
     else
     {
-        const auto setting = std::strcmp (argv[1], "eight") == 0 ? EngineBenchRig::Setting::eightCopies
-                                                                 : EngineBenchRig::Setting::defaults;
-        EngineBenchRig rig (setting, kSampleRate, kBlockSize);
+        using Automation = EngineBenchRig::Automation;
+        struct Mode
+        {
+            const char* name;
+            Automation automation;
+        };
+        constexpr Mode kAutomated[] = { { "onepan", Automation::onePan }, { "everypan", Automation::everyPan },
+                                        { "spread", Automation::spread }, { "everything", Automation::everything } };
+        auto setting = std::strcmp (argv[1], "eight") == 0 ? EngineBenchRig::Setting::eightCopies
+                                                           : EngineBenchRig::Setting::defaults;
+        auto automation = Automation::none;
+        for (const auto& m : kAutomated)
+            if (std::strcmp (argv[1], m.name) == 0)
+            {
+                setting = EngineBenchRig::Setting::eightCopies;
+                automation = m.automation;
+            }
+        EngineBenchRig rig (setting, kSampleRate, kBlockSize, automation);
         last = renderBlocks (rig, blocks);
     }
     std::printf ("%s: %d blocks, last sample %g\n", argv[1], blocks, static_cast<double> (last));

@@ -18,25 +18,27 @@ constexpr float kPi = 3.1415927f;
 constexpr float kTwoPiExcess = 1.7484555e-7f;
 constexpr float kLn2f = 0.69314718f;
 
-// The LFO phases of every lane while ramps move, all lanes stepped together.
-SORVANEL_NOINLINE void renderLfoPhases (RenderWorkspace& work, int numSamples, int liveLanes) noexcept
+// The LFO phases of a lane whose steps move, or that renders on some samples
+// only, stepped sample by sample.
+SORVANEL_NOINLINE void renderLfoPhases (RenderWorkspace& work, int lane, int numSamples) noexcept
 {
+    const auto l = static_cast<size_t> (lane);
     const auto& rows = work.rows;
-    auto& lanes = work.lanes;
-    auto& out = work.values;
-
-    for (int j = 0; j < numSamples; ++j)
-        for (int l = 0; l < liveLanes; ++l)
+    const auto gated = work.moves[l].gated;
+    for (size_t q = 0; q < 4; ++q)
+    {
+        auto phase = work.lanes.lfoPhase[q][l];
+        const auto* step = rows.lfoStep[l][q];
+        auto* out = work.values.phase[l][q];
+        for (int j = 0; j < numSamples; ++j)
         {
-            const auto on = rows.running[l][j] != 0.0f;
-            for (int q = 0; q < 4; ++q)
-            {
-                const auto phase = steppedLfoPhase (lanes.lfoPhase[q][l], rows.lfoStep[l][q][j]);
-                out.phase[l][q][j] = phase;
-                if (on)
-                    lanes.lfoPhase[q][l] = phase;
-            }
+            const auto stepped = steppedLfoPhase (phase, step[j]);
+            out[j] = stepped;
+            if (! gated || rows.running[l][j] != 0.0f)
+                phase = stepped;
         }
+        work.lanes.lfoPhase[q][l] = phase;
+    }
 }
 
 // sin (anchor + d) and cos (anchor + d) from the anchor's sine and cosine: d is
@@ -295,75 +297,71 @@ void renderDrift (RenderWorkspace& work, int lane, int numSamples, float sampleR
         renderDrift<Steady, false, ClosedForm> (work, lane, numSamples, sampleRate, lfo);
 }
 
-// LFO phases, then drift, lane by lane. A steady lane whose four phases have
-// the closed form over the whole run (most runs) never stores them.
-template <bool Steady>
-void renderLfoAndDrift (RenderWorkspace& work, int numSamples, int liveLanes, float sampleRate) noexcept
+// A lane's LFO phases, then its drift. While its LFO steps stand and it
+// renders on every sample, its four phases mostly have the closed form over
+// the whole run and are never stored; a lane whose drift inputs stand too
+// mostly follows its anchor's polynomials.
+void renderLfoAndDrift (RenderWorkspace& work, int lane, int numSamples, float sampleRate) noexcept
 {
     auto& lanes = work.lanes;
     auto& values = work.values;
+    const auto l = static_cast<size_t> (lane);
+    const auto& moves = work.moves[l];
     const auto last = static_cast<size_t> (numSamples - 1);
+    LfoPhases lfo {};
+    float lastPhase[4];
 
-    if constexpr (Steady)
+    if (moves.gated || work.globalRamping[gHumanize])
     {
-        for (int lane = 0; lane < liveLanes; ++lane)
-        {
-            const auto l = static_cast<size_t> (lane);
-            LfoPhases lfo {};
-            auto closedForm = true;
-            for (size_t q = 0; q < 4; ++q)
-                closedForm = closedForm
-                             && lfoPhaseRunIsClosedForm (lanes.lfoPhase[q][l], work.rows.lfoStep[l][q][0], numSamples,
-                                                         lfo.spacedStep[q]);
-            float lastPhase[4];
-            if (closedForm)
-            {
-                const auto polynomial = followsAnchorThroughRun (work, lane, numSamples, lfo.spacedStep);
-                for (size_t q = 0; q < 4; ++q)
-                {
-                    lfo.start[q] = lanes.lfoPhase[q][l];
-                    lastPhase[q] = closedFormPhase (lfo.start[q], lfo.spacedStep[q], numSamples - 1);
-                    lanes.lfoPhase[q][l] = lastPhase[q];
-                }
-                if (polynomial)
-                    renderPolynomialDrift (work, lane, numSamples, sampleRate);
-                else
-                    renderDrift<true, true> (work, lane, numSamples, sampleRate, lfo, lastPhase);
-                continue;
-            }
-
-            for (size_t q = 0; q < 4; ++q)
-            {
-                stepLfoPhaseRun (lanes.lfoPhase[q][l], work.rows.lfoStep[l][q][0], values.phase[l][q], numSamples);
-                lfo.stepped[q] = values.phase[l][q];
-                lastPhase[q] = values.phase[l][q][last];
-            }
-            renderDrift<true, false> (work, lane, numSamples, sampleRate, lfo, lastPhase);
-        }
-        return;
-    }
-
-    renderLfoPhases (work, numSamples, liveLanes);
-    for (int lane = 0; lane < liveLanes; ++lane)
-    {
-        const auto l = static_cast<size_t> (lane);
-        LfoPhases lfo {};
-        float lastPhase[4];
+        renderLfoPhases (work, lane, numSamples);
         for (size_t q = 0; q < 4; ++q)
         {
             lfo.stepped[q] = values.phase[l][q];
             lastPhase[q] = values.phase[l][q][last];
         }
         renderDrift<false, false> (work, lane, numSamples, sampleRate, lfo, lastPhase);
+        return;
     }
+
+    auto closedForm = true;
+    for (size_t q = 0; q < 4; ++q)
+        closedForm = closedForm
+                     && lfoPhaseRunIsClosedForm (lanes.lfoPhase[q][l], work.rows.lfoStep[l][q][0], numSamples,
+                                                 lfo.spacedStep[q]);
+    if (closedForm)
+    {
+        const auto polynomial = ! moves.drift && followsAnchorThroughRun (work, lane, numSamples, lfo.spacedStep);
+        for (size_t q = 0; q < 4; ++q)
+        {
+            lfo.start[q] = lanes.lfoPhase[q][l];
+            lastPhase[q] = closedFormPhase (lfo.start[q], lfo.spacedStep[q], numSamples - 1);
+            lanes.lfoPhase[q][l] = lastPhase[q];
+        }
+        if (polynomial)
+            renderPolynomialDrift (work, lane, numSamples, sampleRate);
+        else if (moves.drift)
+            renderDrift<false, true> (work, lane, numSamples, sampleRate, lfo, lastPhase);
+        else
+            renderDrift<true, true> (work, lane, numSamples, sampleRate, lfo, lastPhase);
+        return;
+    }
+
+    for (size_t q = 0; q < 4; ++q)
+    {
+        stepLfoPhaseRun (lanes.lfoPhase[q][l], work.rows.lfoStep[l][q][0], values.phase[l][q], numSamples);
+        lfo.stepped[q] = values.phase[l][q];
+        lastPhase[q] = values.phase[l][q][last];
+    }
+    if (moves.drift)
+        renderDrift<false, false> (work, lane, numSamples, sampleRate, lfo, lastPhase);
+    else
+        renderDrift<true, false> (work, lane, numSamples, sampleRate, lfo, lastPhase);
 }
 } // namespace
 
-void renderCopyDrift (RenderWorkspace& work, int numSamples, int liveLanes, bool steady, float sampleRate) noexcept
+void renderCopyDrift (RenderWorkspace& work, int numSamples, int liveLanes, float sampleRate) noexcept
 {
-    if (steady)
-        renderLfoAndDrift<true> (work, numSamples, liveLanes, sampleRate);
-    else
-        renderLfoAndDrift<false> (work, numSamples, liveLanes, sampleRate);
+    for (int lane = 0; lane < liveLanes; ++lane)
+        renderLfoAndDrift (work, lane, numSamples, sampleRate);
 }
 } // namespace SORVANEL_ISA

@@ -5,7 +5,7 @@
 
 inline namespace SORVANEL_ISA
 {
-// The lanes' LFO phases, then each lane's drift, delay and pitch ratio along
-// the run, into the workspace's values. Advances the lanes' LFO phases.
-void renderCopyDrift (RenderWorkspace& work, int numSamples, int liveLanes, bool steady, float sampleRate) noexcept;
+// Each lane's LFO phases, then its drift, delay and pitch ratio along the run,
+// into the workspace's values. Advances the lanes' LFO phases.
+void renderCopyDrift (RenderWorkspace& work, int numSamples, int liveLanes, float sampleRate) noexcept;
 } // namespace SORVANEL_ISA

@@ -11,29 +11,42 @@ namespace
 {
 using namespace engine;
 
-// Level and pan, then the sum over the lanes, which is copy order.
-template <bool Steady>
-inline void sumWet (RenderWorkspace& work, int numSamples, int liveLanes) noexcept
+// Level and pan of one lane added to the sum: its rows at sample 0 where they
+// stand, along the run where they move, and its running row where it is gated.
+template <bool Moves, bool Gated>
+inline void addLaneToWet (RenderWorkspace& work, int l, int numSamples) noexcept
 {
     const auto& rows = work.rows;
+    const auto* y = work.values.shifted[l];
+    SORVANEL_INDEPENDENT_ITERATIONS
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto r = Moves ? j : 0;
+        // Zero, or one while the copy renders: the products are then exact.
+        const auto on = Gated ? rows.running[l][r] : 1.0f;
+        const auto amplitude =
+            copyAmplitude (rows.distanceGain[l][r], rows.levelGain[l][r], y[j], rows.active[l][r], rows.audible[l][r]);
+        work.wetLeft[j] += amplitude * rows.panLeft[l][r] * on;
+        work.wetRight[j] += amplitude * rows.panRight[l][r] * on;
+        work.weight[j] += rows.active[l][r] * on;
+    }
+}
+
+// Level and pan, then the sum over the lanes, which is copy order.
+inline void sumWet (RenderWorkspace& work, int numSamples, int liveLanes) noexcept
+{
     std::fill (work.wetLeft, work.wetLeft + numSamples, 0.0f);
     std::fill (work.wetRight, work.wetRight + numSamples, 0.0f);
     std::fill (work.weight, work.weight + numSamples, 0.0f);
     for (int l = 0; l < liveLanes; ++l)
     {
-        const auto* y = work.values.shifted[l];
-        SORVANEL_INDEPENDENT_ITERATIONS
-        for (int j = 0; j < numSamples; ++j)
-        {
-            const auto r = Steady ? 0 : j;
-            // Zero, or one while the copy renders: the products are then exact.
-            const auto on = Steady ? 1.0f : rows.running[l][r];
-            const auto amplitude =
-                copyAmplitude (rows.distanceGain[l][r], rows.levelGain[l][r], y[j], rows.active[l][r], rows.audible[l][r]);
-            work.wetLeft[j] += amplitude * rows.panLeft[l][r] * on;
-            work.wetRight[j] += amplitude * rows.panRight[l][r] * on;
-            work.weight[j] += rows.active[l][r] * on;
-        }
+        const auto& moves = work.moves[l];
+        if (moves.gated)
+            addLaneToWet<true, true> (work, l, numSamples);
+        else if (moves.mix)
+            addLaneToWet<true, false> (work, l, numSamples);
+        else
+            addLaneToWet<false, false> (work, l, numSamples);
     }
 }
 
@@ -114,13 +127,15 @@ inline int filterEightLanes (float (&highPassOut)[kLanes], float (&highPassIn)[k
 #endif
 
 // One lane's high-pass then low-pass, a sample at a time in place of its
-// shifted sample, with its state held here.
+// shifted sample, with its state held here; its coefficients along the run
+// where they move.
 struct FilterLane
 {
-    FilterLane (const RenderWorkspace::LaneRows& laneRows, RenderWorkspace::LaneValues& values, int lane,
-                float highPassOutState, float highPassInState, float lowPassState) noexcept
-        : rows (laneRows), x (values.shifted[lane]), l (lane), highPassOut (highPassOutState),
-          highPassIn (highPassInState), lowPass (lowPassState)
+    FilterLane (const RenderWorkspace& work, RenderWorkspace::LaneValues& values, int lane, float highPassOutState,
+                float highPassInState, float lowPassState) noexcept
+        : rows (work.rows), x (values.shifted[lane]), l (lane), stride (work.moves[lane].filters ? 1 : 0),
+          gated (work.moves[lane].gated), highPassOut (highPassOutState), highPassIn (highPassInState),
+          lowPass (lowPassState)
     {
     }
 
@@ -139,11 +154,10 @@ struct FilterLane
     }
 
     // A copy that stands still keeps its filters.
-    template <bool Steady>
     void step (int j) noexcept
     {
-        const auto r = Steady ? 0 : j;
-        if (! Steady && rows.running[l][r] == 0.0f)
+        const auto r = j * stride;
+        if (gated && rows.running[l][j] == 0.0f)
             return;
         const auto highPassed = highPassStep (rows.highPassA[l][r], x[j], highPassOut, highPassIn);
         x[j] = lowPassStep (rows.lowPassB[l][r], highPassed, lowPass);
@@ -152,13 +166,16 @@ struct FilterLane
     const RenderWorkspace::LaneRows& rows;
     float* x;
     int l;
+    int stride;
+    bool gated;
     float highPassOut, highPassIn, lowPass;
 };
 
 // The high-pass then the low-pass, in place of the shifted sample, then the
 // wet sum; a copy that stands still keeps its filters and adds nothing. (The
 // sum is part of this pass: as a pass of its own, GCC 12 packed the filters'
-// lanes worse.)
+// lanes worse.) Steady: every lane's coefficients stand and it renders on
+// every sample.
 template <bool Steady>
 SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSamples, int liveLanes,
                                              VoiceDspState& mainState) noexcept
@@ -218,15 +235,15 @@ SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSample
         {
             const auto withMain = first == 0;
             const auto pair = first + 1 < liveLanes;
-            FilterLane lane[2] = { { rows, out, first, highPassOut[first], highPassIn[first], lowPass[first] },
-                                   { rows, out, pair ? first + 1 : first, 0.0f, 0.0f, 0.0f } };
+            FilterLane lane[2] = { { work, out, first, highPassOut[first], highPassIn[first], lowPass[first] },
+                                   { work, out, pair ? first + 1 : first, 0.0f, 0.0f, 0.0f } };
             if (pair)
                 lane[1].load (highPassOut[first + 1], highPassIn[first + 1], lowPass[first + 1]);
             for (int j = 0; j < numSamples; ++j)
             {
-                lane[0].step<Steady> (j);
+                lane[0].step (j);
                 if (pair)
-                    lane[1].step<Steady> (j);
+                    lane[1].step (j);
                 if (withMain)
                     main.step (j);
             }
@@ -243,14 +260,16 @@ SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSample
         lanes.highPassIn[l] = highPassIn[l];
         lanes.lowPass[l] = lowPass[l];
     }
-    sumWet<Steady> (work, numSamples, liveLanes);
+    sumWet (work, numSamples, liveLanes);
 }
 } // namespace
 
-void renderCopyFiltersAndSum (RenderWorkspace& work, int numSamples, int liveLanes, bool steady,
-                              VoiceDspState& mainState) noexcept
+void renderCopyFiltersAndSum (RenderWorkspace& work, int numSamples, int liveLanes, VoiceDspState& mainState) noexcept
 {
-    if (steady)
+    auto stand = true;
+    for (int l = 0; l < liveLanes; ++l)
+        stand = stand && ! work.moves[l].filters;
+    if (stand)
         renderFiltersAndSum<true> (work, numSamples, liveLanes, mainState);
     else
         renderFiltersAndSum<false> (work, numSamples, liveLanes, mainState);

@@ -27,18 +27,18 @@ CopyValues currentValues (const CopySmoothers& c, size_t k) noexcept
              c[cAudible][k].getCurrentValue() };
 }
 
-// Moves every copy's active ramp along the run (rendered or not) and packs the
-// copies that render into lanes, in copy order. Steady stays true only while
-// no ramp of a rendered copy moves. Returns the number of lanes.
-int pickLanes (RenderWorkspace& work, CopySmoothers& smoothers, int numSamples, bool& steady) noexcept
+// Moves every copy's active ramp along the run (rendered or not), notes which
+// of its ramps move, and packs the copies that render into lanes, in copy
+// order. Returns the number of lanes.
+int pickLanes (RenderWorkspace& work, CopySmoothers& smoothers, int numSamples) noexcept
 {
     int liveLanes = 0;
     for (size_t k = 0; k < kNumCopies; ++k)
     {
-        bool ramping = false;
+        std::uint32_t ramping = 0;
         for (size_t q = 0; q < kNumCopySmoothers; ++q)
-            ramping = ramping || smoothers[q][k].isSmoothing();
-        work.pitchRamping[k] = smoothers[cNote][k].isSmoothing() || smoothers[cPitch][k].isSmoothing();
+            ramping |= static_cast<std::uint32_t> (smoothers[q][k].isSmoothing()) << q;
+        work.rampingSmoothers[k] = ramping;
 
         auto& active = smoothers[cActive][k];
         auto* values = work.copyActive[k];
@@ -59,37 +59,38 @@ int pickLanes (RenderWorkspace& work, CopySmoothers& smoothers, int numSamples, 
             renders = values[0] > kSilentActiveValue;
         }
 
-        if (! renders)
-            continue;
-
-        work.lanes.copy[liveLanes++] = static_cast<int> (k);
-        steady = steady && ! ramping;
+        if (renders)
+            work.lanes.copy[liveLanes++] = static_cast<int> (k);
     }
     return liveLanes;
 }
 
-// Writes sample r of a lane's rows: the copy's values that do not depend on
-// its drift.
-void fillRow (RenderWorkspace& work, int lane, int r, int copy, const CopyValues& v, double rate) noexcept
+// Which of the lane's row groups move along the run, from the ramps of its
+// copy and the globals that reach it.
+RenderWorkspace::LaneMoves laneMoves (const RenderWorkspace& work, size_t k) noexcept
+{
+    const auto ramping = work.rampingSmoothers[k];
+    const auto moves = [ramping] (int q) { return (ramping & (1u << q)) != 0; };
+    const auto* global = work.globalRamping;
+    const auto gated = work.activeRamping[k];
+    const auto metres = moves (cDistance) || global[gDepth];
+    return { gated,
+             gated || metres || moves (cDelay) || moves (cNote) || moves (cPitch) || global[gTiming]
+                 || global[gHumanize],
+             gated || metres || moves (cHighPass) || moves (cLowPass),
+             gated || metres || moves (cAudible) || moves (cGain) || moves (cPan) || global[gSpread] };
+}
+
+// Sample r of a lane's rows, by group: the copy's values that do not depend
+// on its drift.
+void fillDriftRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyValues& v, double rate) noexcept
 {
     auto& rows = work.rows;
     auto& cache = work.copyCaches[static_cast<size_t> (copy)];
-    const auto l = static_cast<size_t> (lane);
-    const auto i = static_cast<size_t> (r);
+    const auto r = static_cast<int> (i);
     const auto metres = distanceMetres (v.distance, work.globalAt (gDepth, r));
-
-    rows.active[l][i] = v.active;
-    rows.audible[l][i] = v.audible;
     rows.delayBase[l][i] = copyBaseDelayMs (work.globalAt (gTiming, r), v.delay, metres);
     rows.centsBase[l][i] = voiceCents (v.note, v.pitch);
-    rows.highPassA[l][i] = cache.highPass.get (v.highPass, [rate] (float f) { return highPassCoefficient (rate, f); });
-    rows.lowPassB[l][i] = cache.lowPass.get (rate, metres, v.lowPass, kCopyDistanceDarkening);
-    rows.distanceGain[l][i] = cache.distance.get (metres, [] (float m) { return distanceGain (m); });
-    rows.levelGain[l][i] = cache.level.get (v.gain, [] (float g) { return juce::Decibels::decibelsToGain (g); });
-
-    const auto gains = cache.pan.get (copyPan (v.pan, work.globalAt (gSpread, r)));
-    rows.panLeft[l][i] = gains.left;
-    rows.panRight[l][i] = gains.right;
 
     const auto humanize = work.globalAt (gHumanize, r);
     if (! (humanize == cache.lfoHumanize))
@@ -103,46 +104,98 @@ void fillRow (RenderWorkspace& work, int lane, int r, int copy, const CopyValues
         rows.lfoStep[l][q][i] = cache.lfoSteps[q];
 }
 
-// A steady run needs sample 0 only. Otherwise the copy's other ramps move only
-// on the samples it renders, as in the reference.
-void fillRows (RenderWorkspace& work, CopySmoothers& smoothers, int lane, int numSamples, bool steady,
-               double rate) noexcept
+void fillFilterRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyValues& v, double rate) noexcept
+{
+    auto& rows = work.rows;
+    auto& cache = work.copyCaches[static_cast<size_t> (copy)];
+    const auto metres = distanceMetres (v.distance, work.globalAt (gDepth, static_cast<int> (i)));
+    rows.highPassA[l][i] = cache.highPass.get (v.highPass, [rate] (float f) { return highPassCoefficient (rate, f); });
+    rows.lowPassB[l][i] = cache.lowPass.get (rate, metres, v.lowPass, kCopyDistanceDarkening);
+}
+
+void fillMixRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyValues& v) noexcept
+{
+    auto& rows = work.rows;
+    auto& cache = work.copyCaches[static_cast<size_t> (copy)];
+    const auto r = static_cast<int> (i);
+    const auto metres = distanceMetres (v.distance, work.globalAt (gDepth, r));
+    rows.active[l][i] = v.active;
+    rows.audible[l][i] = v.audible;
+    rows.distanceGain[l][i] = cache.distance.get (metres, [] (float m) { return distanceGain (m); });
+    rows.levelGain[l][i] = cache.level.get (v.gain, [] (float g) { return juce::Decibels::decibelsToGain (g); });
+    const auto gains = cache.pan.get (copyPan (v.pan, work.globalAt (gSpread, r)));
+    rows.panLeft[l][i] = gains.left;
+    rows.panRight[l][i] = gains.right;
+}
+
+void fillRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyValues& v, double rate) noexcept
+{
+    fillDriftRow (work, l, i, copy, v, rate);
+    fillFilterRow (work, l, i, copy, v, rate);
+    fillMixRow (work, l, i, copy, v);
+}
+
+// The lane's copy's ramps step along the run, as in the reference: each
+// sample's values after its step. A gated lane's ramps other than active move
+// only on the samples it renders, and every row is filled; otherwise only the
+// groups that move are filled past sample 0.
+void fillRows (RenderWorkspace& work, CopySmoothers& smoothers, int lane, int numSamples, double rate) noexcept
 {
     const auto l = static_cast<size_t> (lane);
     const auto copy = work.lanes.copy[l];
     const auto k = static_cast<size_t> (copy);
+    const auto moves = laneMoves (work, k);
+    work.moves[l] = moves;
+    // A gliding interval moves too far within a run to continue from an anchor.
+    work.lanes.exactRatio[l] = (work.rampingSmoothers[k] & ((1u << cNote) | (1u << cPitch))) != 0;
+    work.rows.running[l][0] = 1.0f;
 
-    if (steady)
+    auto values = currentValues (smoothers, k);
+    if (! (moves.drift || moves.filters || moves.mix))
     {
-        fillRow (work, lane, 0, copy, currentValues (smoothers, k), rate);
-        work.rows.running[l][0] = 1.0f;
-        work.lanes.exactRatio[l] = false;
+        fillRow (work, l, 0, copy, values, rate);
         return;
     }
 
-    auto values = currentValues (smoothers, k);
+    const auto step = [&smoothers, k] (CopyValues& v)
+    {
+        v.pan = smoothers[cPan][k].getNextValue();
+        v.distance = smoothers[cDistance][k].getNextValue();
+        v.delay = smoothers[cDelay][k].getNextValue();
+        v.note = smoothers[cNote][k].getNextValue();
+        v.pitch = smoothers[cPitch][k].getNextValue();
+        v.gain = smoothers[cGain][k].getNextValue();
+        v.highPass = smoothers[cHighPass][k].getNextValue();
+        v.lowPass = smoothers[cLowPass][k].getNextValue();
+        v.audible = smoothers[cAudible][k].getNextValue();
+    };
+
+    if (moves.gated)
+    {
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto i = static_cast<size_t> (j);
+            values.active = work.copyActive[k][i];
+            const auto renders = values.active > kSilentActiveValue;
+            if (renders)
+                step (values);
+            fillRow (work, l, i, copy, values, rate);
+            work.rows.running[l][i] = renders ? 1.0f : 0.0f;
+        }
+        return;
+    }
+
     for (int j = 0; j < numSamples; ++j)
     {
         const auto i = static_cast<size_t> (j);
-        values.active = work.copyActive[k][work.activeRamping[k] ? i : 0];
-        const auto renders = values.active > kSilentActiveValue;
-        if (renders)
-        {
-            values.pan = smoothers[cPan][k].getNextValue();
-            values.distance = smoothers[cDistance][k].getNextValue();
-            values.delay = smoothers[cDelay][k].getNextValue();
-            values.note = smoothers[cNote][k].getNextValue();
-            values.pitch = smoothers[cPitch][k].getNextValue();
-            values.gain = smoothers[cGain][k].getNextValue();
-            values.highPass = smoothers[cHighPass][k].getNextValue();
-            values.lowPass = smoothers[cLowPass][k].getNextValue();
-            values.audible = smoothers[cAudible][k].getNextValue();
-        }
-        fillRow (work, lane, j, copy, values, rate);
-        work.rows.running[l][i] = renders ? 1.0f : 0.0f;
+        step (values);
+        if (j == 0 || moves.drift)
+            fillDriftRow (work, l, i, copy, values, rate);
+        if (j == 0 || moves.filters)
+            fillFilterRow (work, l, i, copy, values, rate);
+        if (j == 0 || moves.mix)
+            fillMixRow (work, l, i, copy, values);
     }
-    // A gliding interval moves too far within a run to continue from an anchor.
-    work.lanes.exactRatio[l] = work.pitchRamping[k];
 }
 
 // The anchor's drift as polynomials in u = m + 1, m a sample's place in the
@@ -228,7 +281,7 @@ void gatherState (RenderWorkspace& work, EngineState& engine, int lane, int numS
             anchor.cosine[q] = std::cos (arg);
         }
         auto first = 0;
-        while (first + 1 < numSamples && work.rows.running[l][static_cast<size_t> (first)] == 0.0f)
+        while (work.moves[l].gated && first + 1 < numSamples && work.rows.running[l][static_cast<size_t> (first)] == 0.0f)
             ++first;
         anchorDriftPolynomials (anchor, work, lane, first);
     }
@@ -268,29 +321,27 @@ void scatterState (const RenderWorkspace& work, EngineState& engine, int liveLan
 
 void renderCopies (RenderWorkspace& work, EngineState& engine, int numSamples, GrainShape grain) noexcept
 {
-    bool steady = ! (work.globalRamping[gSpread] || work.globalRamping[gDepth] || work.globalRamping[gTiming]
-                     || work.globalRamping[gHumanize]);
-    const auto liveLanes = pickLanes (work, engine.copySmoothers, numSamples, steady);
+    const auto liveLanes = pickLanes (work, engine.copySmoothers, numSamples);
 
-    work.weightSteady = steady;
+    work.weightSteady = true;
     if (liveLanes == 0)
     {
         filterMainVoiceAlone (work, numSamples, engine.mainState);
         std::fill (work.wetLeft, work.wetLeft + numSamples, 0.0f);
         std::fill (work.wetRight, work.wetRight + numSamples, 0.0f);
         std::fill (work.weight, work.weight + numSamples, 0.0f);
-        work.weightSteady = true;
         return;
     }
 
     for (int l = 0; l < liveLanes; ++l)
     {
-        fillRows (work, engine.copySmoothers, l, numSamples, steady, engine.sampleRate);
+        fillRows (work, engine.copySmoothers, l, numSamples, engine.sampleRate);
         gatherState (work, engine, l, numSamples);
+        work.weightSteady = work.weightSteady && ! work.moves[l].gated;
     }
 
-    renderCopyPasses (work, engine.delayLine, numSamples, liveLanes, steady, grain,
-                      static_cast<float> (engine.sampleRate), engine.mainState);
+    renderCopyPasses (work, engine.delayLine, numSamples, liveLanes, grain, static_cast<float> (engine.sampleRate),
+                      engine.mainState);
 
     scatterState (work, engine, liveLanes);
 }

@@ -103,15 +103,16 @@ SORVANEL_NOINLINE void renderGrainPhases (RenderWorkspace& work, int numSamples,
         const auto pair = l + 1 < liveLanes;
         const auto m = pair ? l + 1 : l;
         float phase[2] = { lanes.grainPhase[l], lanes.grainPhase[m] };
+        const bool gated[2] = { ! Steady && work.moves[l].gated, ! Steady && work.moves[m].gated };
         for (int j = 0; j < numSamples; ++j)
         {
             const float first[2] = { wrapPosition ((1.0f - out.ratio[l][j]) + phase[0], grain.length),
                                      wrapPosition ((1.0f - out.ratio[m][j]) + phase[1], grain.length) };
             out.grainFirst[l][j] = first[0];
             out.grainFirst[m][j] = first[1];
-            if (Steady || rows.running[l][j] != 0.0f)
+            if (! gated[0] || rows.running[l][j] != 0.0f)
                 phase[0] = first[0];
-            if (Steady || rows.running[m][j] != 0.0f)
+            if (! gated[1] || rows.running[m][j] != 0.0f)
                 phase[1] = first[1];
         }
         lanes.grainPhase[l] = phase[0];
@@ -119,11 +120,12 @@ SORVANEL_NOINLINE void renderGrainPhases (RenderWorkspace& work, int numSamples,
     }
 }
 
+// Steady: no lane is gated, so every lane renders on every sample.
 template <bool Steady>
 void renderPasses (RenderWorkspace& work, const DelayLine& line, int numSamples, int liveLanes, GrainShape grain,
                    float sampleRate, VoiceDspState& mainState) noexcept
 {
-    renderCopyDrift (work, numSamples, liveLanes, Steady, sampleRate);
+    renderCopyDrift (work, numSamples, liveLanes, sampleRate);
 
     switch (liveLanes)
     {
@@ -141,16 +143,19 @@ void renderPasses (RenderWorkspace& work, const DelayLine& line, int numSamples,
                             values.shifted[l] },
                           line, numSamples, grain);
 
-    renderCopyFiltersAndSum (work, numSamples, liveLanes, Steady, mainState);
+    renderCopyFiltersAndSum (work, numSamples, liveLanes, mainState);
 }
 } // namespace
 
-void renderCopyPasses (RenderWorkspace& work, const DelayLine& line, int numSamples, int liveLanes, bool steady,
-                       GrainShape grain, float sampleRate, VoiceDspState& mainState) noexcept
+void renderCopyPasses (RenderWorkspace& work, const DelayLine& line, int numSamples, int liveLanes, GrainShape grain,
+                       float sampleRate, VoiceDspState& mainState) noexcept
 {
-    if (steady)
-        renderPasses<true> (work, line, numSamples, liveLanes, grain, sampleRate, mainState);
-    else
+    auto gated = false;
+    for (int l = 0; l < liveLanes; ++l)
+        gated = gated || work.moves[l].gated;
+    if (gated)
         renderPasses<false> (work, line, numSamples, liveLanes, grain, sampleRate, mainState);
+    else
+        renderPasses<true> (work, line, numSamples, liveLanes, grain, sampleRate, mainState);
 }
 } // namespace SORVANEL_ISA

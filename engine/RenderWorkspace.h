@@ -118,6 +118,19 @@ struct RenderWorkspace
         float lfoStep[kLanes][4][kRunLength];
     };
 
+    // Which of a lane's rows move along the run, by the passes that read them;
+    // the rows of a group that stands hold sample 0 only. A gated lane (its
+    // active ramp moves, so it may render on some samples only) moves in
+    // every group, and its running row is filled; otherwise it renders on
+    // every sample and running holds sample 0 only.
+    struct LaneMoves
+    {
+        bool gated;
+        bool drift;   // delayBase, centsBase, lfoStep, or the drift depths
+        bool filters; // highPassA, lowPassB
+        bool mix;     // audible, distanceGain, levelGain, panLeft, panRight
+    };
+
     // The lanes' copies' state, side by side, for the length of a run.
     struct LaneState
     {
@@ -227,10 +240,11 @@ struct RenderWorkspace
 
     // Indexed by copy.
     float copyActive[engine::kNumCopies][kRunLength];
-    bool pitchRamping[engine::kNumCopies];
     bool activeRamping[engine::kNumCopies];
+    std::uint32_t rampingSmoothers[engine::kNumCopies]; // bit q: copy smoother q moves
 
     LaneRows rows;
+    LaneMoves moves[kLanes];
     LaneState lanes;
     LaneValues values;
     TapReads reads;
