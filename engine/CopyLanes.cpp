@@ -3,6 +3,7 @@
 #include "engine/CopyFilters.h"
 #include "engine/CopyPasses.h"
 #include "engine/LfoPhaseRun.h"
+#include "engine/VectorLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,6 +136,61 @@ void fillRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyVal
     fillMixRow (work, l, i, copy, v);
 }
 
+// The mix rows of a lane that renders on every sample, along the run, from
+// the ramps (work.ramp) that move: the pan gains eight samples at a time.
+void fillMixRows (RenderWorkspace& work, size_t l, int copy, std::uint32_t moving, int numSamples) noexcept
+{
+    auto& rows = work.rows;
+    auto& cache = work.copyCaches[static_cast<size_t> (copy)];
+    const auto& ramp = work.ramp;
+    const auto movesQ = [moving] (int q) { return (moving & (1u << q)) != 0; };
+    const auto depthMoves = work.globalRamping[gDepth];
+
+    if (movesQ (cDistance) || depthMoves)
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto metres = distanceMetres (ramp[cDistance][movesQ (cDistance) ? j : 0], work.globalAt (gDepth, j));
+            rows.distanceGain[l][j] = cache.distance.get (metres, [] (float m) { return distanceGain (m); });
+        }
+    else
+        std::fill (rows.distanceGain[l] + 1, rows.distanceGain[l] + numSamples, rows.distanceGain[l][0]);
+
+    if (movesQ (cGain))
+        for (int j = 0; j < numSamples; ++j)
+            rows.levelGain[l][j] =
+                cache.level.get (ramp[cGain][j], [] (float g) { return juce::Decibels::decibelsToGain (g); });
+    else
+        std::fill (rows.levelGain[l] + 1, rows.levelGain[l] + numSamples, rows.levelGain[l][0]);
+
+    if (movesQ (cAudible))
+        std::copy (ramp[cAudible], ramp[cAudible] + numSamples, rows.audible[l]);
+    else
+        std::fill (rows.audible[l] + 1, rows.audible[l] + numSamples, rows.audible[l][0]);
+    std::fill (rows.active[l] + 1, rows.active[l] + numSamples, rows.active[l][0]);
+
+    if (movesQ (cPan) || work.globalRamping[gSpread])
+    {
+        const auto* pan = ramp[cPan];
+        const auto* spread = work.global[gSpread];
+        const auto panStride = movesQ (cPan) ? 1 : 0;
+        const auto spreadStride = work.globalRamping[gSpread] ? 1 : 0;
+        auto* left = rows.panLeft[l];
+        auto* right = rows.panRight[l];
+        SORVANEL_INDEPENDENT_ITERATIONS
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto gains = polynomialPanGains (copyPan (pan[j * panStride], spread[j * spreadStride]));
+            left[j] = gains.left;
+            right[j] = gains.right;
+        }
+    }
+    else
+    {
+        std::fill (rows.panLeft[l] + 1, rows.panLeft[l] + numSamples, rows.panLeft[l][0]);
+        std::fill (rows.panRight[l] + 1, rows.panRight[l] + numSamples, rows.panRight[l][0]);
+    }
+}
+
 // The lane's copy's ramps step along the run, as in the reference: each
 // sample's values after its step. A gated lane's ramps other than active move
 // only on the samples it renders, and every row is filled; otherwise only the
@@ -157,19 +213,6 @@ void fillRows (RenderWorkspace& work, CopySmoothers& smoothers, int lane, int nu
         return;
     }
 
-    const auto step = [&smoothers, k] (CopyValues& v)
-    {
-        v.pan = smoothers[cPan][k].getNextValue();
-        v.distance = smoothers[cDistance][k].getNextValue();
-        v.delay = smoothers[cDelay][k].getNextValue();
-        v.note = smoothers[cNote][k].getNextValue();
-        v.pitch = smoothers[cPitch][k].getNextValue();
-        v.gain = smoothers[cGain][k].getNextValue();
-        v.highPass = smoothers[cHighPass][k].getNextValue();
-        v.lowPass = smoothers[cLowPass][k].getNextValue();
-        v.audible = smoothers[cAudible][k].getNextValue();
-    };
-
     if (moves.gated)
     {
         for (int j = 0; j < numSamples; ++j)
@@ -178,24 +221,57 @@ void fillRows (RenderWorkspace& work, CopySmoothers& smoothers, int lane, int nu
             values.active = work.copyActive[k][i];
             const auto renders = values.active > kSilentActiveValue;
             if (renders)
-                step (values);
+            {
+                values.pan = smoothers[cPan][k].getNextValue();
+                values.distance = smoothers[cDistance][k].getNextValue();
+                values.delay = smoothers[cDelay][k].getNextValue();
+                values.note = smoothers[cNote][k].getNextValue();
+                values.pitch = smoothers[cPitch][k].getNextValue();
+                values.gain = smoothers[cGain][k].getNextValue();
+                values.highPass = smoothers[cHighPass][k].getNextValue();
+                values.lowPass = smoothers[cLowPass][k].getNextValue();
+                values.audible = smoothers[cAudible][k].getNextValue();
+            }
             fillRow (work, l, i, copy, values, rate);
             work.rows.running[l][i] = renders ? 1.0f : 0.0f;
         }
         return;
     }
 
-    for (int j = 0; j < numSamples; ++j)
+    // Only the ramps that move are stepped, each along the whole run.
+    auto& ramp = work.ramp;
+    std::uint32_t moving = 0;
+    for (size_t q = 0; q < kNumCopySmoothers; ++q)
+    {
+        auto& smoother = smoothers[q][k];
+        if (q == cActive || ! smoother.isSmoothing())
+        {
+            ramp[q][0] = smoother.getTargetValue();
+            continue;
+        }
+        moving |= 1u << q;
+        for (int j = 0; j < numSamples; ++j)
+            ramp[q][j] = smoother.getNextValue();
+    }
+    const auto valuesAt = [&ramp, moving, &values] (int j)
+    {
+        const auto at = [&ramp, moving, j] (int q) { return ramp[q][(moving & (1u << q)) != 0 ? j : 0]; };
+        return CopyValues { at (cPan),  at (cDistance), at (cDelay),    at (cNote),  at (cPitch),
+                            at (cGain), at (cHighPass), at (cLowPass), values.active, at (cAudible) };
+    };
+
+    fillRow (work, l, 0, copy, valuesAt (0), rate);
+    for (int j = 1; j < numSamples; ++j)
     {
         const auto i = static_cast<size_t> (j);
-        step (values);
-        if (j == 0 || moves.drift)
-            fillDriftRow (work, l, i, copy, values, rate);
-        if (j == 0 || moves.filters)
-            fillFilterRow (work, l, i, copy, values, rate);
-        if (j == 0 || moves.mix)
-            fillMixRow (work, l, i, copy, values);
+        const auto v = valuesAt (j);
+        if (moves.drift)
+            fillDriftRow (work, l, i, copy, v, rate);
+        if (moves.filters)
+            fillFilterRow (work, l, i, copy, v, rate);
     }
+    if (moves.mix)
+        fillMixRows (work, l, copy, moving, numSamples);
 }
 
 // The anchor's drift as polynomials in u = m + 1, m a sample's place in the

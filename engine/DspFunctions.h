@@ -3,6 +3,7 @@
 #include "engine/BranchFree.h"
 #include "engine/EngineConstants.h"
 #include "engine/InstructionSet.h"
+#include "engine/MulAdd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,5 +94,21 @@ inline PanGains panGains (float pan) noexcept
 {
     const auto angle = (std::clamp (pan, -1.0f, 1.0f) + 1.0f) * engine::kHalfPi * 0.5f;
     return { std::cos (angle), std::sin (angle) };
+}
+
+// The fast renderer's pan law: panGains' cosine and sine as series about the
+// middle of the quarter turn, within a rounding or two of the library's, and
+// branch-free, so that a run of moving pans is worked out eight samples at a
+// time. Its every path takes this one, so a pan's gains do not depend on how
+// they were reached.
+inline PanGains polynomialPanGains (float pan) noexcept
+{
+    // (pan + 1) pi / 4 is pi / 4 + x.
+    const auto x = clampedTo (pan, -1.0f, 1.0f) * (engine::kHalfPi * 0.5f);
+    const auto x2 = x * x;
+    const auto sine = x * mulAdd (x2, mulAdd (x2, mulAdd (x2, mulAdd (x2, 1.0f / 362880.0f, -1.0f / 5040.0f), 1.0f / 120.0f), -1.0f / 6.0f), 1.0f);
+    const auto cosine = mulAdd (x2, mulAdd (x2, mulAdd (x2, mulAdd (x2, mulAdd (x2, -1.0f / 3628800.0f, 1.0f / 40320.0f), -1.0f / 720.0f), 1.0f / 24.0f), -0.5f), 1.0f);
+    constexpr auto kRootHalf = 0.70710678f;
+    return { (cosine - sine) * kRootHalf, (cosine + sine) * kRootHalf };
 }
 } // namespace SORVANEL_ISA

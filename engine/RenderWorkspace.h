@@ -74,7 +74,7 @@ struct RenderWorkspace
             if (! (pan == input))
             {
                 input = pan;
-                value = panGains (pan);
+                value = polynomialPanGains (pan);
             }
             return value;
         }
@@ -245,6 +245,9 @@ struct RenderWorkspace
 
     LaneRows rows;
     LaneMoves moves[kLanes];
+    // The ramps of the copy whose rows are being filled, [smoother][sample];
+    // one that stands holds sample 0 only.
+    float ramp[engine::kNumCopySmoothers][kRunLength];
     LaneState lanes;
     LaneValues values;
     TapReads reads;

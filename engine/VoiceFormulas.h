@@ -127,7 +127,7 @@ inline float copyAmplitude (float distanceGain, float levelGain, float sample, f
 
 // Pans as the pan law takes them; "spread" scales only the copies'.
 inline float mainPan (float pan) noexcept { return pan * 0.01f; }
-inline float copyPan (float pan, float spread) noexcept { return std::clamp (pan * 0.01f * spread, -1.0f, 1.0f); }
+inline float copyPan (float pan, float spread) noexcept { return clampedTo (pan * 0.01f * spread, -1.0f, 1.0f); }
 
 //==============================================================================
 // The mix.

@@ -327,42 +327,72 @@ TEST (BlockRendererPaths, HostBlockSizeDoesNotChangeTheOutput)
     // The straightforward engine works sample by sample, so how the host cuts
     // the stream into blocks cannot show in its output; the same must hold for
     // the runs of the fast one, in either compilation. Also where ramps start
-    // and end: the changes land between blocks in every split (multiples of
-    // 1024 samples), and the ramps they start (1440 and 960 samples) end inside
-    // runs, which each split cuts differently.
+    // and end: the changes land between blocks in every split, and the ramps
+    // they start (1440 and 960 samples) end inside runs, which each split cuts
+    // differently. In the first schedule the changes land where runs start
+    // (multiples of 1024 samples); in the second inside runs (multiples of 480),
+    // and some ramps get a new target before they have finished.
     struct Change
     {
         int atSample;
         const char* id;
         float value;
     };
-    constexpr Change kChanges[] = { { 4096, "humanize", 30.0f },    { 8192, "voice2_pan", -40.0f },
-                                    { 8192, "voice3_note", 5.0f },  { 11264, "voice4_pitch", -20.0f },
-                                    { 14336, "voice5_active", 0.0f }, { 17408, "timing", 25.0f } };
+    struct Schedule
+    {
+        const char* name;
+        std::vector<Change> changes;
+        int expectedBlockSize;
+        std::vector<int> blockSizes;
+    };
+    const Schedule schedules[] = {
+        { "standing", {}, 64, { 1, 37, 137, 512, 20000 } },
+        { "changes where runs start",
+          { { 4096, "humanize", 30.0f },
+            { 8192, "voice2_pan", -40.0f },
+            { 8192, "voice3_note", 5.0f },
+            { 11264, "voice4_pitch", -20.0f },
+            { 14336, "voice5_active", 0.0f },
+            { 17408, "timing", 25.0f } },
+          64,
+          { 1, 32, 128, 256, 1024 } },
+        { "changes inside runs, new targets mid-ramp",
+          { { 960, "voice1_pan", 60.0f },      { 1440, "voice1_pan", -30.0f },  { 1920, "spread", 60.0f },
+            { 2400, "spread", 120.0f },        { 2880, "voice2_distance", 70.0f }, { 3360, "depth", 10.0f },
+            { 3840, "voice3_gain", -12.0f },   { 4320, "voice4_hpf", 300.0f },  { 4800, "voice5_lpf", 3000.0f },
+            { 5280, "voice6_delay", 40.0f },   { 5760, "voice6_delay", 10.0f }, { 6240, "voice7_pitch", 30.0f },
+            { 6720, "voice7_pitch", -30.0f },  { 7680, "humanize", 20.0f },    { 8160, "humanize", 70.0f },
+            { 9120, "timing", 40.0f },         { 9600, "mix", 40.0f },          { 10080, "voice8_active", 0.0f },
+            { 10560, "voice8_pan", -80.0f },   { 10560, "voice2_pan", 20.0f },  { 11040, "voice8_active", 1.0f },
+            { 12000, "voice3_note", -3.0f },   { 12480, "voice3_note", 4.0f },  { 12960, "voice1_mute", 1.0f },
+            { 13440, "voice1_mute", 0.0f },    { 14400, "voice4_pitch", 10.0f } },
+          32,
+          { 1, 40, 96, 160, 480 } },
+    };
     juce::AudioBuffer<float> input (2, 20000);
     fillNoise (input, 15);
 
     for (const auto renderer : kCompilations)
-        for (const auto automated : { false, true })
+        for (const auto& schedule : schedules)
         {
             SCOPED_TRACE (compilationName (renderer));
-            SCOPED_TRACE (automated ? "automated" : "standing");
+            SCOPED_TRACE (schedule.name);
             const auto renderInBlocks = [&] (int blockSize)
             {
                 auto row = eightCopiesRow();
                 row.sampleRate = 48000.0;
                 row.blockSize = blockSize;
                 row.automation.clear();
-                if (automated)
-                    for (const auto& c : kChanges)
-                        row.automation.push_back ({ c.atSample / blockSize, c.id, c.value });
+                for (const auto& c : schedule.changes)
+                {
+                    EXPECT_EQ (c.atSample % blockSize, 0);
+                    row.automation.push_back ({ c.atSample / blockSize, c.id, c.value });
+                }
                 return renderRow (row, input, 2, renderer);
             };
 
-            const auto expected = renderInBlocks (64);
-            const auto blockSizes = automated ? std::vector<int> { 1, 32, 128, 256, 1024 }
-                                              : std::vector<int> { 1, 37, 137, 512, 20000 };
-            for (const auto blockSize : blockSizes)
+            const auto expected = renderInBlocks (schedule.expectedBlockSize);
+            for (const auto blockSize : schedule.blockSizes)
             {
                 SCOPED_TRACE (blockSize);
                 const auto out = renderInBlocks (blockSize);

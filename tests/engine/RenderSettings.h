@@ -117,6 +117,26 @@ inline std::vector<ParameterChange> randomAutomation (uint32_t seed, int every, 
     return changes;
 }
 
+// Host automation that moves each listed parameter to a new value before
+// every block, back and forth between two values, so that its ramp never rests.
+struct Sweep
+{
+    std::string id;
+    float from, to;
+};
+
+inline std::vector<ParameterChange> sweptEveryBlock (const std::vector<Sweep>& sweeps, int numBlocks)
+{
+    std::vector<ParameterChange> changes;
+    for (int block = 1; block < numBlocks; ++block)
+    {
+        const auto along = static_cast<float> (std::abs (block % 16 - 8)) / 8.0f;
+        for (const auto& s : sweeps)
+            changes.push_back ({ block, s.id, s.to + (s.from - s.to) * along });
+    }
+    return changes;
+}
+
 // The table. Names are valid GoogleTest parameter names.
 inline const std::vector<RenderSetting>& renderSettings()
 {
@@ -142,14 +162,14 @@ inline const std::vector<RenderSetting>& renderSettings()
 
         std::vector<ParameterValue> eight;
         const float notes[] = { -12, -7, -5, 0, 3, 5, 7, 12 };
-        const float pans[] = { -100, -70, -40, -10, 10, 40, 70, 100 };
+        const float copyPans[] = { -100, -70, -40, -10, 10, 40, 70, 100 };
         for (int k = 0; k < 8; ++k)
         {
             const auto id = [k] (const char* field) { return "voice" + std::to_string (k + 1) + "_" + field; };
             eight.push_back ({ id ("active"), 1.0f });
             eight.push_back ({ id ("note"), notes[k] });
             eight.push_back ({ id ("pitch"), -20.0f + 6.0f * static_cast<float> (k) });
-            eight.push_back ({ id ("pan"), pans[k] });
+            eight.push_back ({ id ("pan"), copyPans[k] });
             eight.push_back ({ id ("distance"), 10.0f * static_cast<float> (k) });
             eight.push_back ({ id ("gain"), -2.0f * static_cast<float> (k) });
             eight.push_back ({ id ("hpf"), 40.0f + 30.0f * static_cast<float> (k) });
@@ -159,6 +179,29 @@ inline const std::vector<RenderSetting>& renderSettings()
         eight.push_back ({ "spread", 150.0f });
         r.push_back ({ "eight_copies", eight, { { 10, "spread", 40.0f }, { 25, "voice3_note", 9.0f } }, 2, 44100.0, 512,
                        22050, 2e-3 });
+
+        // Eight copies while the host moves parameters before every block:
+        // the pans and spread, then every continuous parameter of every copy
+        // with spread, depth, timing, humanize and mix.
+        std::vector<Sweep> panSweeps { { "spread", 150.0f, 60.0f } };
+        std::vector<Sweep> everything { { "spread", 150.0f, 60.0f }, { "depth", 25.0f, 8.0f },
+                                        { "timing", 16.0f, 45.0f }, { "humanize", 100.0f, 40.0f },
+                                        { "mix", 68.0f, 95.0f } };
+        for (int k = 0; k < 8; ++k)
+        {
+            const auto fk = static_cast<float> (k);
+            const auto id = [k] (const char* field) { return "voice" + std::to_string (k + 1) + "_" + field; };
+            panSweeps.push_back ({ id ("pan"), copyPans[k], -0.5f * copyPans[k] });
+            everything.push_back ({ id ("pan"), copyPans[k], -0.5f * copyPans[k] });
+            everything.push_back ({ id ("distance"), 10.0f * fk, 60.0f - 5.0f * fk });
+            everything.push_back ({ id ("delay"), 0.0f, 20.0f + 5.0f * fk });
+            everything.push_back ({ id ("pitch"), -20.0f + 6.0f * fk, 15.0f - 4.0f * fk });
+            everything.push_back ({ id ("gain"), -2.0f * fk, -9.0f + fk });
+            everything.push_back ({ id ("hpf"), 40.0f + 30.0f * fk, 400.0f - 20.0f * fk });
+            everything.push_back ({ id ("lpf"), 16000.0f - 1500.0f * fk, 2500.0f + 800.0f * fk });
+        }
+        r.push_back ({ "automated_pans_and_spread", eight, sweptEveryBlock (panSweeps, 43), 2, 44100.0, 512, 22050, 2e-3 });
+        r.push_back ({ "automated_everything", eight, sweptEveryBlock (everything, 43), 2, 44100.0, 512, 22050, 2e-3 });
 
         RenderSetting mono { "mono_bus", {}, {} };
         mono.numChannels = 1;
