@@ -136,9 +136,69 @@ void fillRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyVal
     fillMixRow (work, l, i, copy, v);
 }
 
+// The drift rows of a lane that renders on every sample, along the run, from
+// its ramps (work.ramp) and the globals, all there along the run. These row
+// fills stay out of line: inlined into renderCopies, GCC 12 left them scalar.
+SORVANEL_NOINLINE void fillDriftRows (RenderWorkspace& work, size_t l, int copy, int numSamples, double rate) noexcept
+{
+    auto& rows = work.rows;
+    const auto& ramp = work.ramp;
+    const auto* depth = work.global[gDepth];
+    const auto* timing = work.global[gTiming];
+    auto* delayBase = rows.delayBase[l];
+    auto* centsBase = rows.centsBase[l];
+    SORVANEL_INDEPENDENT_ITERATIONS
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto metres = distanceMetres (ramp[cDistance][j], depth[j]);
+        delayBase[j] = copyBaseDelayMs (timing[j], ramp[cDelay][j], metres);
+        centsBase[j] = voiceCents (ramp[cNote][j], ramp[cPitch][j]);
+    }
+
+    if (! work.globalRamping[gHumanize])
+    {
+        for (size_t q = 0; q < 4; ++q)
+            std::fill (rows.lfoStep[l][q] + 1, rows.lfoStep[l][q] + numSamples, rows.lfoStep[l][q][0]);
+        return;
+    }
+    const auto* humanize = work.global[gHumanize];
+    for (size_t q = 0; q < 4; ++q)
+    {
+        auto* step = rows.lfoStep[l][q];
+        const auto lfoRate = kDriftLfos[q].rate;
+        SORVANEL_INDEPENDENT_ITERATIONS
+        for (int j = 0; j < numSamples; ++j)
+            step[j] = lfoStep (lfoRate * lfoFrequency (copy, humanize[j]), rate);
+    }
+}
+
+// The filter rows of a lane that renders on every sample, along the run.
+SORVANEL_NOINLINE void fillFilterRows (RenderWorkspace& work, size_t l, int copy, bool highPassMoves, int numSamples,
+                     double rate) noexcept
+{
+    auto& rows = work.rows;
+    auto& cache = work.copyCaches[static_cast<size_t> (copy)];
+    const auto& ramp = work.ramp;
+    const auto* depth = work.global[gDepth];
+    auto* highPass = rows.highPassA[l];
+    if (highPassMoves)
+    {
+        SORVANEL_INDEPENDENT_ITERATIONS
+        for (int j = 0; j < numSamples; ++j)
+            highPass[j] = highPassCoefficient (rate, ramp[cHighPass][j]);
+    }
+    else
+    {
+        std::fill (highPass + 1, highPass + numSamples, highPass[0]);
+    }
+    for (int j = 0; j < numSamples; ++j)
+        rows.lowPassB[l][j] =
+            cache.lowPass.get (rate, distanceMetres (ramp[cDistance][j], depth[j]), ramp[cLowPass][j], kCopyDistanceDarkening);
+}
+
 // The mix rows of a lane that renders on every sample, along the run, from
 // the ramps (work.ramp) that move: the pan gains eight samples at a time.
-void fillMixRows (RenderWorkspace& work, size_t l, int copy, std::uint32_t moving, int numSamples) noexcept
+SORVANEL_NOINLINE void fillMixRows (RenderWorkspace& work, size_t l, int copy, std::uint32_t moving, int numSamples) noexcept
 {
     auto& rows = work.rows;
     auto& cache = work.copyCaches[static_cast<size_t> (copy)];
@@ -147,11 +207,13 @@ void fillMixRows (RenderWorkspace& work, size_t l, int copy, std::uint32_t movin
     const auto depthMoves = work.globalRamping[gDepth];
 
     if (movesQ (cDistance) || depthMoves)
+    {
+        const auto* depth = work.global[gDepth];
+        auto* gain = rows.distanceGain[l];
+        SORVANEL_INDEPENDENT_ITERATIONS
         for (int j = 0; j < numSamples; ++j)
-        {
-            const auto metres = distanceMetres (ramp[cDistance][movesQ (cDistance) ? j : 0], work.globalAt (gDepth, j));
-            rows.distanceGain[l][j] = cache.distance.get (metres, [] (float m) { return distanceGain (m); });
-        }
+            gain[j] = distanceGain (distanceMetres (ramp[cDistance][j], depth[j]));
+    }
     else
         std::fill (rows.distanceGain[l] + 1, rows.distanceGain[l] + numSamples, rows.distanceGain[l][0]);
 
@@ -172,14 +234,12 @@ void fillMixRows (RenderWorkspace& work, size_t l, int copy, std::uint32_t movin
     {
         const auto* pan = ramp[cPan];
         const auto* spread = work.global[gSpread];
-        const auto panStride = movesQ (cPan) ? 1 : 0;
-        const auto spreadStride = work.globalRamping[gSpread] ? 1 : 0;
         auto* left = rows.panLeft[l];
         auto* right = rows.panRight[l];
         SORVANEL_INDEPENDENT_ITERATIONS
         for (int j = 0; j < numSamples; ++j)
         {
-            const auto gains = polynomialPanGains (copyPan (pan[j * panStride], spread[j * spreadStride]));
+            const auto gains = polynomialPanGains (copyPan (pan[j], spread[j]));
             left[j] = gains.left;
             right[j] = gains.right;
         }
@@ -261,15 +321,14 @@ void fillRows (RenderWorkspace& work, CopySmoothers& smoothers, int lane, int nu
     };
 
     fillRow (work, l, 0, copy, valuesAt (0), rate);
-    for (int j = 1; j < numSamples; ++j)
-    {
-        const auto i = static_cast<size_t> (j);
-        const auto v = valuesAt (j);
-        if (moves.drift)
-            fillDriftRow (work, l, i, copy, v, rate);
-        if (moves.filters)
-            fillFilterRow (work, l, i, copy, v, rate);
-    }
+    // The rows' formulas take every input along the run.
+    for (const auto q : { cPan, cDistance, cDelay, cNote, cPitch, cGain, cHighPass, cLowPass, cAudible })
+        if ((moving & (1u << q)) == 0)
+            std::fill (ramp[q] + 1, ramp[q] + numSamples, ramp[q][0]);
+    if (moves.drift)
+        fillDriftRows (work, l, copy, numSamples, rate);
+    if (moves.filters)
+        fillFilterRows (work, l, copy, (moving & (1u << cHighPass)) != 0, numSamples, rate);
     if (moves.mix)
         fillMixRows (work, l, copy, moving, numSamples);
 }

@@ -30,10 +30,10 @@ inline float triangleWindow (float position, float length) noexcept
 
 inline float highPassCoefficient (double sampleRate, float cutoff) noexcept
 {
-    const auto f = std::clamp (cutoff, engine::kMinCutoffHz, engine::kMaxCutoffHz);
+    const auto f = clampedTo (cutoff, engine::kMinCutoffHz, engine::kMaxCutoffHz);
     const auto rc = 1.0f / (f * engine::kTwoPi);
     const auto dt = 1.0f / static_cast<float> (sampleRate);
-    return std::clamp (rc / (rc + dt), 0.0005f, 0.9995f);
+    return clampedTo (rc / (rc + dt), 0.0005f, 0.9995f);
 }
 
 inline float lowPassCoefficient (double sampleRate, float cutoff) noexcept
@@ -80,7 +80,7 @@ inline float lowPassStep (float b, float x, float& state) noexcept
 
 inline float distanceGain (float metres) noexcept
 {
-    return 1.0f / (1.0f + std::max (metres, 0.0f));
+    return 1.0f / (1.0f + atLeast (metres, 0.0f));
 }
 
 struct PanGains
