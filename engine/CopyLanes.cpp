@@ -123,7 +123,7 @@ void fillMixRow (RenderWorkspace& work, size_t l, size_t i, int copy, const Copy
     rows.active[l][i] = v.active;
     rows.audible[l][i] = v.audible;
     rows.distanceGain[l][i] = cache.distance.get (metres, [] (float m) { return distanceGain (m); });
-    rows.levelGain[l][i] = cache.level.get (v.gain, [] (float g) { return juce::Decibels::decibelsToGain (g); });
+    rows.levelGain[l][i] = cache.level.get (v.gain, [] (float g) { return polynomialDecibelGain (g); });
     const auto gains = cache.pan.get (copyPan (v.pan, work.globalAt (gSpread, r)));
     rows.panLeft[l][i] = gains.left;
     rows.panRight[l][i] = gains.right;
@@ -173,11 +173,10 @@ SORVANEL_NOINLINE void fillDriftRows (RenderWorkspace& work, size_t l, int copy,
 }
 
 // The filter rows of a lane that renders on every sample, along the run.
-SORVANEL_NOINLINE void fillFilterRows (RenderWorkspace& work, size_t l, int copy, bool highPassMoves, int numSamples,
-                     double rate) noexcept
+SORVANEL_NOINLINE void fillFilterRows (RenderWorkspace& work, size_t l, bool highPassMoves, int numSamples,
+                                       double rate) noexcept
 {
     auto& rows = work.rows;
-    auto& cache = work.copyCaches[static_cast<size_t> (copy)];
     const auto& ramp = work.ramp;
     const auto* depth = work.global[gDepth];
     auto* highPass = rows.highPassA[l];
@@ -191,17 +190,18 @@ SORVANEL_NOINLINE void fillFilterRows (RenderWorkspace& work, size_t l, int copy
     {
         std::fill (highPass + 1, highPass + numSamples, highPass[0]);
     }
+    auto* lowPass = rows.lowPassB[l];
+    SORVANEL_INDEPENDENT_ITERATIONS
     for (int j = 0; j < numSamples; ++j)
-        rows.lowPassB[l][j] =
-            cache.lowPass.get (rate, distanceMetres (ramp[cDistance][j], depth[j]), ramp[cLowPass][j], kCopyDistanceDarkening);
+        lowPass[j] = polynomialLowPassCoefficient (
+            rate, darkenedCutoff (distanceMetres (ramp[cDistance][j], depth[j]), kCopyDistanceDarkening, ramp[cLowPass][j]));
 }
 
 // The mix rows of a lane that renders on every sample, along the run, from
 // the ramps (work.ramp) that move: the pan gains eight samples at a time.
-SORVANEL_NOINLINE void fillMixRows (RenderWorkspace& work, size_t l, int copy, std::uint32_t moving, int numSamples) noexcept
+SORVANEL_NOINLINE void fillMixRows (RenderWorkspace& work, size_t l, std::uint32_t moving, int numSamples) noexcept
 {
     auto& rows = work.rows;
-    auto& cache = work.copyCaches[static_cast<size_t> (copy)];
     const auto& ramp = work.ramp;
     const auto movesQ = [moving] (int q) { return (moving & (1u << q)) != 0; };
     const auto depthMoves = work.globalRamping[gDepth];
@@ -218,9 +218,13 @@ SORVANEL_NOINLINE void fillMixRows (RenderWorkspace& work, size_t l, int copy, s
         std::fill (rows.distanceGain[l] + 1, rows.distanceGain[l] + numSamples, rows.distanceGain[l][0]);
 
     if (movesQ (cGain))
+    {
+        const auto* decibels = ramp[cGain];
+        auto* level = rows.levelGain[l];
+        SORVANEL_INDEPENDENT_ITERATIONS
         for (int j = 0; j < numSamples; ++j)
-            rows.levelGain[l][j] =
-                cache.level.get (ramp[cGain][j], [] (float g) { return juce::Decibels::decibelsToGain (g); });
+            level[j] = polynomialDecibelGain (decibels[j]);
+    }
     else
         std::fill (rows.levelGain[l] + 1, rows.levelGain[l] + numSamples, rows.levelGain[l][0]);
 
@@ -328,9 +332,9 @@ void fillRows (RenderWorkspace& work, CopySmoothers& smoothers, int lane, int nu
     if (moves.drift)
         fillDriftRows (work, l, copy, numSamples, rate);
     if (moves.filters)
-        fillFilterRows (work, l, copy, (moving & (1u << cHighPass)) != 0, numSamples, rate);
+        fillFilterRows (work, l, (moving & (1u << cHighPass)) != 0, numSamples, rate);
     if (moves.mix)
-        fillMixRows (work, l, copy, moving, numSamples);
+        fillMixRows (work, l, moving, numSamples);
 }
 
 // The anchor's drift as polynomials in u = m + 1, m a sample's place in the

@@ -111,4 +111,43 @@ inline PanGains polynomialPanGains (float pan) noexcept
     constexpr auto kRootHalf = 0.70710678f;
     return { (cosine - sine) * kRootHalf, (cosine + sine) * kRootHalf };
 }
+
+// 2^x for |x| up to about 126, branch-free: the whole power by the exponent
+// bits, the rest by its series on [-1/2, 1/2], within a rounding or two.
+inline float exp2Polynomial (float x) noexcept
+{
+    // Adding and taking away 1.5 * 2^23 rounds to the nearest whole number.
+    constexpr float kRound = 12582912.0f;
+    const auto whole = (x + kRound) - kRound;
+    const auto f = x - whole;
+    // ln(2)^k / k!
+    const auto p = mulAdd (f, mulAdd (f, mulAdd (f, mulAdd (f, mulAdd (f, mulAdd (f, mulAdd (f, 1.5252734e-5f, 1.5403530e-4f), 1.3333558e-3f), 9.6181291e-3f), 5.5504109e-2f), 2.4022651e-1f), 6.9314718e-1f), 1.0f);
+    const auto bits = floatBits (p) + static_cast<std::int32_t> (whole) * (1 << 23);
+    float out;
+    std::memcpy (&out, &bits, sizeof out);
+    return out;
+}
+
+// The fast renderer's copies' level and both voices' low-pass coefficient:
+// decibelsToGain and lowPassCoefficient as polynomials, within a rounding or
+// two, so that moving ones are worked out eight samples at a time; every path
+// takes these, so a value does not depend on how it was reached. The level
+// covers the parameter's range (down to -48 dB).
+inline float polynomialDecibelGain (float decibels) noexcept
+{
+    constexpr auto kLog2TenOver20 = 0.16609640f;
+    return exp2Polynomial (decibels * kLog2TenOver20);
+}
+
+inline float polynomialLowPassCoefficient (double sampleRate, float cutoff) noexcept
+{
+    constexpr auto kLog2E = 1.4426950f;
+    const auto f = clampedTo (cutoff, engine::kMinCutoffHz, engine::kMaxCutoffHz);
+    // Past 20 the coefficient is at its ceiling whatever e^-x is.
+    const auto x = atMost (engine::kTwoPi * f / static_cast<float> (sampleRate), 20.0f);
+    // 1 - e^-x: its own series below 1/2, where taking e^-x from one would cancel.
+    const auto series = x * mulAdd (x, mulAdd (x, mulAdd (x, mulAdd (x, mulAdd (x, mulAdd (x, mulAdd (x, -1.0f / 40320.0f, 1.0f / 5040.0f), -1.0f / 720.0f), 1.0f / 120.0f), -1.0f / 24.0f), 1.0f / 6.0f), -0.5f), 1.0f);
+    const auto complement = 1.0f - exp2Polynomial (-x * kLog2E);
+    return clampedTo (whereNegative (x - 0.5f, series, complement), 0.0005f, 0.99f);
+}
 } // namespace SORVANEL_ISA

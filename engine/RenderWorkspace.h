@@ -58,7 +58,7 @@ struct RenderWorkspace
             {
                 metres = m;
                 cutoff = c;
-                value = lowPassCoefficient (rate, darkenedCutoff (m, darkening, c));
+                value = polynomialLowPassCoefficient (rate, darkenedCutoff (m, darkening, c));
             }
             return value;
         }

@@ -13,6 +13,8 @@
  #endif
 #elif defined(_MSC_VER)
  #define SORVANEL_INDEPENDENT_ITERATIONS __pragma (loop (ivdep))
+#elif defined(__GNUC__)
+ #define SORVANEL_INDEPENDENT_ITERATIONS _Pragma ("GCC ivdep")
 #else
  #define SORVANEL_INDEPENDENT_ITERATIONS
 #endif

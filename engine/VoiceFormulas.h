@@ -111,8 +111,8 @@ inline float pitchDriftCents (DriftDepths depths, float sin2, float cos3) noexce
 // itself at kDarkeningDistanceMetres.
 inline float darkenedCutoff (float metres, float darkening, float cutoff) noexcept
 {
-    const auto closeness = std::clamp (metres / engine::kDarkeningDistanceMetres, 0.0f, 1.0f);
-    return std::clamp ((1.0f - darkening * closeness) * cutoff, engine::kMinLowPassHz, engine::kMaxCutoffHz);
+    const auto closeness = clampedTo (metres / engine::kDarkeningDistanceMetres, 0.0f, 1.0f);
+    return clampedTo ((1.0f - darkening * closeness) * cutoff, engine::kMinLowPassHz, engine::kMaxCutoffHz);
 }
 
 inline float mainAmplitude (float distanceGain, float level, float sample, float audible) noexcept
