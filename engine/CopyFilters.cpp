@@ -153,11 +153,13 @@ struct FilterLane
         lowPassState = lowPass;
     }
 
-    // A copy that stands still keeps its filters.
+    // A copy that stands still keeps its filters. Steady: every lane's
+    // coefficients stand and it renders on every sample.
+    template <bool Steady>
     void step (int j) noexcept
     {
-        const auto r = j * stride;
-        if (gated && rows.running[l][j] == 0.0f)
+        const auto r = Steady ? 0 : j * stride;
+        if (! Steady && gated && rows.running[l][j] == 0.0f)
             return;
         const auto highPassed = highPassStep (rows.highPassA[l][r], x[j], highPassOut, highPassIn);
         x[j] = lowPassStep (rows.lowPassB[l][r], highPassed, lowPass);
@@ -241,9 +243,9 @@ SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSample
                 lane[1].load (highPassOut[first + 1], highPassIn[first + 1], lowPass[first + 1]);
             for (int j = 0; j < numSamples; ++j)
             {
-                lane[0].step (j);
+                lane[0].step<Steady> (j);
                 if (pair)
-                    lane[1].step (j);
+                    lane[1].step<Steady> (j);
                 if (withMain)
                     main.step (j);
             }

@@ -3,6 +3,7 @@
 #include "engine/CopyFilters.h"
 #include "engine/CopyPasses.h"
 #include "engine/LfoPhaseRun.h"
+#include "engine/RampRun.h"
 #include "engine/VectorLoop.h"
 
 #include <algorithm>
@@ -47,11 +48,9 @@ int pickLanes (RenderWorkspace& work, CopySmoothers& smoothers, int numSamples) 
         work.activeRamping[k] = active.isSmoothing();
         if (work.activeRamping[k])
         {
+            stepRampRun (active, values, numSamples);
             for (int j = 0; j < numSamples; ++j)
-            {
-                values[j] = active.getNextValue();
                 renders = renders || values[j] > kSilentActiveValue;
-            }
         }
         else
         {
@@ -314,8 +313,7 @@ void fillRows (RenderWorkspace& work, CopySmoothers& smoothers, int lane, int nu
             continue;
         }
         moving |= 1u << q;
-        for (int j = 0; j < numSamples; ++j)
-            ramp[q][j] = smoother.getNextValue();
+        stepRampRun (smoother, ramp[q], numSamples);
     }
     const auto valuesAt = [&ramp, moving, &values] (int j)
     {
@@ -326,6 +324,13 @@ void fillRows (RenderWorkspace& work, CopySmoothers& smoothers, int lane, int nu
 
     fillRow (work, l, 0, copy, valuesAt (0), rate);
     // The rows' formulas take every input along the run.
+    if (! work.copyGlobalsAlongRun)
+    {
+        for (const auto g : { gSpread, gDepth, gTiming, gHumanize })
+            if (! work.globalRamping[g])
+                std::fill (work.global[g] + 1, work.global[g] + numSamples, work.global[g][0]);
+        work.copyGlobalsAlongRun = true;
+    }
     for (const auto q : { cPan, cDistance, cDelay, cNote, cPitch, cGain, cHighPass, cLowPass, cAudible })
         if ((moving & (1u << q)) == 0)
             std::fill (ramp[q] + 1, ramp[q] + numSamples, ramp[q][0]);

@@ -2,14 +2,13 @@
 
 #include "engine/DelayLine.h"
 #include "engine/EngineConstants.h"
+#include "engine/LinearSmoother.h"
 #include "engine/VoiceDspState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <type_traits>
-
-using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
 // Indexed by engine::GlobalSmoother.
 using GlobalSmoothers = std::array<LinearSmoother, engine::kNumGlobalSmoothers>;

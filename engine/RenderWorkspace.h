@@ -223,6 +223,7 @@ struct RenderWorkspace
     // stored at sample 0 only.
     float global[engine::kNumGlobalSmoothers][kRunLength];
     bool globalRamping[engine::kNumGlobalSmoothers];
+    bool copyGlobalsAlongRun = false; // spread, depth, timing and humanize stored on every sample
     float driftSmall[kRunLength];
     float driftLarge[kRunLength];
     float writePosition[kRunLength]; // the write index of each sample, as a float

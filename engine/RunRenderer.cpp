@@ -2,6 +2,7 @@
 
 #include "engine/CopyLanes.h"
 #include "engine/MainVoiceRun.h"
+#include "engine/RampRun.h"
 #include "engine/RenderWorkspace.h"
 
 #include <algorithm>
@@ -56,8 +57,7 @@ void renderGlobals (RenderWorkspace& work, GlobalSmoothers& smoothers, int numSa
         auto* out = work.global[g];
         work.globalRamping[g] = smoother.isSmoothing();
         if (work.globalRamping[g])
-            for (int j = 0; j < numSamples; ++j)
-                out[j] = smoother.getNextValue();
+            stepRampRun (smoother, out, numSamples);
         else
             out[0] = smoother.getTargetValue();
     }
@@ -68,12 +68,7 @@ void renderGlobals (RenderWorkspace& work, GlobalSmoothers& smoothers, int numSa
     auto* humanize = work.global[gHumanize];
     for (int j = 0; j < (work.globalRamping[gHumanize] ? numSamples : 1); ++j)
         humanize[j] = std::clamp (humanize[j], 0.0f, 1.0f);
-
-    // The globals that reach the copies' rows are there along the whole run,
-    // so that a lane's moving rows are worked out eight samples at a time.
-    for (const auto g : { gSpread, gDepth, gTiming, gHumanize })
-        if (! work.globalRamping[g])
-            std::fill (work.global[g] + 1, work.global[g] + numSamples, work.global[g][0]);
+    work.copyGlobalsAlongRun = false;
     for (int j = 0; j < numSamples; ++j)
     {
         const auto depths = driftDepths (work.globalAt (gHumanize, j));
