@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 inline namespace SORVANEL_ISA
 {
@@ -18,27 +20,39 @@ constexpr float kPi = 3.1415927f;
 constexpr float kTwoPiExcess = 1.7484555e-7f;
 constexpr float kLn2f = 0.69314718f;
 
-// The LFO phases of a lane whose steps move, or that renders on some samples
-// only, stepped sample by sample.
-SORVANEL_NOINLINE void renderLfoPhases (RenderWorkspace& work, int lane, int numSamples) noexcept
+// Whether a lane's LFO phases are stepped sample by sample: their steps move,
+// or it renders on some samples only.
+inline bool lfoPhasesStepped (const RenderWorkspace& work, int lane) noexcept
 {
-    const auto l = static_cast<size_t> (lane);
+    return work.moves[lane].gated || work.globalRamping[gHumanize];
+}
+
+// The LFO phases of those lanes, all stepped together so that their chains
+// overlap.
+SORVANEL_NOINLINE void renderLfoPhases (RenderWorkspace& work, int numSamples, int liveLanes) noexcept
+{
     const auto& rows = work.rows;
-    const auto gated = work.moves[l].gated;
-    for (size_t q = 0; q < 4; ++q)
-    {
-        auto phase = work.lanes.lfoPhase[q][l];
-        const auto* step = rows.lfoStep[l][q];
-        auto* out = work.values.phase[l][q];
-        for (int j = 0; j < numSamples; ++j)
+    auto& lanes = work.lanes;
+    auto& out = work.values;
+    int stepped[kLanes];
+    int count = 0;
+    for (int l = 0; l < liveLanes; ++l)
+        if (lfoPhasesStepped (work, l))
+            stepped[count++] = l;
+
+    for (int j = 0; j < numSamples; ++j)
+        for (int i = 0; i < count; ++i)
         {
-            const auto stepped = steppedLfoPhase (phase, step[j]);
-            out[j] = stepped;
-            if (! gated || rows.running[l][j] != 0.0f)
-                phase = stepped;
+            const auto l = stepped[i];
+            const auto on = ! work.moves[l].gated || rows.running[l][j] != 0.0f;
+            for (int q = 0; q < 4; ++q)
+            {
+                const auto phase = steppedLfoPhase (lanes.lfoPhase[q][l], rows.lfoStep[l][q][j]);
+                out.phase[l][q][j] = phase;
+                if (on)
+                    lanes.lfoPhase[q][l] = phase;
+            }
         }
-        work.lanes.lfoPhase[q][l] = phase;
-    }
 }
 
 // sin (anchor + d) and cos (anchor + d) from the anchor's sine and cosine: d is
@@ -88,6 +102,34 @@ inline float sinceAnchor (float arg, float anchor) noexcept
         return whereNegative (d + kPi, (d + kTwoPi) - kTwoPiExcess, d);
 }
 
+// 2^x in double precision for |x| up to a few hundred, branch-free so that a
+// run of them is worked out several samples at a time: the whole power by the
+// exponent bits, the rest by its series on [-1/2, 1/2], far within a float's
+// rounding, so that as a float it is the library's but where a value falls
+// within about 1e-16 of a float's rounding boundary.
+inline double exp2InDouble (double x) noexcept
+{
+    // Adding and taking away 1.5 * 2^52 rounds to the nearest whole number,
+    // which the sum's low bits then hold.
+    constexpr double kRound = 6755399441055744.0;
+    const auto shifted = x + kRound;
+    const auto whole = shifted - kRound;
+    const auto f = (x - whole) * 0.69314718055994531;
+    auto p = 1.0 / 6227020800.0;
+    for (const auto c : { 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0,
+                          1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 })
+        p = p * f + c;
+    std::int64_t shiftedBits, bits;
+    std::memcpy (&shiftedBits, &shifted, sizeof shiftedBits);
+    std::memcpy (&bits, &p, sizeof bits);
+    std::int64_t roundBits;
+    std::memcpy (&roundBits, &kRound, sizeof roundBits);
+    bits += (shiftedBits - roundBits) * (std::int64_t { 1 } << 52);
+    double out;
+    std::memcpy (&out, &bits, sizeof out);
+    return out;
+}
+
 // 2^(cents / 1200) of a lane along the run, continued from the anchor's: the
 // anchor's ratio as a high and a low float, times e^t - 1 for the small step t
 // from its exponent. It rounds as the library's power does but for about one
@@ -112,8 +154,11 @@ inline void renderRatios (RenderWorkspace& work, int lane, int numSamples) noexc
     }
 
     if (! Steady && lanes.exactRatio[l])
+    {
+        SORVANEL_INDEPENDENT_ITERATIONS
         for (int j = 0; j < numSamples; ++j)
-            ratio[j] = static_cast<float> (std::exp2 (static_cast<double> (shiftOctaves (cents[j]))));
+            ratio[j] = static_cast<float> (exp2InDouble (static_cast<double> (shiftOctaves (cents[j]))));
+    }
 }
 
 // The LFO phases of a lane that drift reads: stepped into the workspace, or
@@ -297,7 +342,7 @@ void renderDrift (RenderWorkspace& work, int lane, int numSamples, float sampleR
         renderDrift<Steady, false, ClosedForm> (work, lane, numSamples, sampleRate, lfo);
 }
 
-// A lane's LFO phases, then its drift. While its LFO steps stand and it
+// A lane's drift, after its LFO phases where they are stepped (above). While its LFO steps stand and it
 // renders on every sample, its four phases mostly have the closed form over
 // the whole run and are never stored; a lane whose drift inputs stand too
 // mostly follows its anchor's polynomials.
@@ -311,9 +356,8 @@ void renderLfoAndDrift (RenderWorkspace& work, int lane, int numSamples, float s
     LfoPhases lfo {};
     float lastPhase[4];
 
-    if (moves.gated || work.globalRamping[gHumanize])
+    if (lfoPhasesStepped (work, lane))
     {
-        renderLfoPhases (work, lane, numSamples);
         for (size_t q = 0; q < 4; ++q)
         {
             lfo.stepped[q] = values.phase[l][q];
@@ -361,6 +405,7 @@ void renderLfoAndDrift (RenderWorkspace& work, int lane, int numSamples, float s
 
 void renderCopyDrift (RenderWorkspace& work, int numSamples, int liveLanes, float sampleRate) noexcept
 {
+    renderLfoPhases (work, numSamples, liveLanes);
     for (int lane = 0; lane < liveLanes; ++lane)
         renderLfoAndDrift (work, lane, numSamples, sampleRate);
 }
