@@ -126,6 +126,52 @@ inline int filterEightLanes (float (&highPassOut)[kLanes], float (&highPassIn)[k
 }
 #endif
 
+#if defined(__AVX2__)
+// As filterEightLanes, with each lane's coefficients along the run (every
+// live lane's rows filled): they come in through transposes too.
+inline int filterEightLanesAlongRows (float (&highPassOut)[kLanes], float (&highPassIn)[kLanes],
+                                      float (&lowPass)[kLanes], const RenderWorkspace::LaneRows& rows,
+                                      float (&x)[kLanes][kRunLength], int liveLanes, int numSamples,
+                                      MainFilter& main) noexcept
+{
+    auto previousOutput = _mm256_loadu_ps (highPassOut);
+    auto previousInput = _mm256_loadu_ps (highPassIn);
+    auto state = _mm256_loadu_ps (lowPass);
+    int j = 0;
+    for (; j + 8 <= numSamples; j += 8)
+    {
+        __m256 in[8], a[8], b[8];
+        for (int l = 0; l < kLanes; ++l)
+        {
+            const auto live = l < liveLanes;
+            in[l] = live ? _mm256_loadu_ps (x[l] + j) : _mm256_setzero_ps();
+            a[l] = live ? _mm256_loadu_ps (rows.highPassA[l] + j) : _mm256_setzero_ps();
+            b[l] = live ? _mm256_loadu_ps (rows.lowPassB[l] + j) : _mm256_setzero_ps();
+        }
+        transposeEight (in);
+        transposeEight (a);
+        transposeEight (b);
+        for (int k = 0; k < 8; ++k)
+        {
+            const auto highPassed =
+                _mm256_mul_ps (a[k], _mm256_sub_ps (_mm256_add_ps (previousOutput, in[k]), previousInput));
+            previousOutput = highPassed;
+            previousInput = in[k];
+            state = _mm256_add_ps (state, _mm256_mul_ps (_mm256_sub_ps (highPassed, state), b[k]));
+            in[k] = state;
+            main.step (j + k);
+        }
+        transposeEight (in);
+        for (int l = 0; l < liveLanes; ++l)
+            _mm256_storeu_ps (x[l] + j, in[l]);
+    }
+    _mm256_storeu_ps (highPassOut, previousOutput);
+    _mm256_storeu_ps (highPassIn, previousInput);
+    _mm256_storeu_ps (lowPass, state);
+    return j;
+}
+#endif
+
 // One lane's high-pass then low-pass, a sample at a time in place of its
 // shifted sample, with its state held here; its coefficients along the run
 // where they move.
@@ -231,8 +277,30 @@ SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSample
     }
     else
     {
+        int done = 0;
+#if defined(__AVX2__)
+        // Most lanes live and none gated: all side by side, as above, with
+        // their coefficients along the run.
+        auto gated = false;
+        for (int l = 0; l < liveLanes; ++l)
+            gated = gated || work.moves[l].gated;
+        if (! gated && liveLanes > kLanes / 2)
+        {
+            auto& laneRows = work.rows;
+            for (int l = 0; l < liveLanes; ++l)
+                if (! work.moves[l].filters)
+                {
+                    std::fill (laneRows.highPassA[l] + 1, laneRows.highPassA[l] + numSamples, laneRows.highPassA[l][0]);
+                    std::fill (laneRows.lowPassB[l] + 1, laneRows.lowPassB[l] + numSamples, laneRows.lowPassB[l][0]);
+                }
+            for (int l = liveLanes; l < kLanes; ++l)
+                highPassOut[l] = highPassIn[l] = lowPass[l] = 0.0f;
+            done = filterEightLanesAlongRows (highPassOut, highPassIn, lowPass, laneRows, out.shifted, liveLanes,
+                                              numSamples, main);
+        }
+#endif
         // Lanes two by two, each pair's chains in registers, the main voice's
-        // beside the first pair's.
+        // beside the first pair's (from where the above left off).
         for (int first = 0; first < liveLanes; first += 2)
         {
             const auto withMain = first == 0;
@@ -241,7 +309,7 @@ SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSample
                                    { work, out, pair ? first + 1 : first, 0.0f, 0.0f, 0.0f } };
             if (pair)
                 lane[1].load (highPassOut[first + 1], highPassIn[first + 1], lowPass[first + 1]);
-            for (int j = 0; j < numSamples; ++j)
+            for (int j = done; j < numSamples; ++j)
             {
                 lane[0].step<Steady> (j);
                 if (pair)
