@@ -2,6 +2,7 @@
 
 #include "engine/LfoPhaseRun.h"
 #include "engine/MulAdd.h"
+#include "engine/TransposeEight.h"
 #include "engine/VectorLoop.h"
 
 #include <algorithm>
@@ -27,6 +28,44 @@ inline bool lfoPhasesStepped (const RenderWorkspace& work, int lane) noexcept
     return work.moves[lane].gated || work.globalRamping[gHumanize];
 }
 
+#if defined(__AVX2__)
+// Eight lanes' LFO phases eight samples at a time, the lanes in one vector:
+// the steps come in and the phases go out through transposes;
+// steppedLfoPhase's operations. Returns the samples done, a multiple of eight.
+inline int stepEightLanesLfoPhases (RenderWorkspace& work, int numSamples) noexcept
+{
+    const auto& rows = work.rows;
+    auto& out = work.values;
+    const auto twoPi = _mm256_set1_ps (kTwoPi);
+    auto done = 0;
+    for (int q = 0; q < 4; ++q)
+    {
+        auto p = _mm256_loadu_ps (work.lanes.lfoPhase[q]);
+        int j = 0;
+        for (; j + 8 <= numSamples; j += 8)
+        {
+            __m256 v[8];
+            for (int l = 0; l < kLanes; ++l)
+                v[l] = _mm256_loadu_ps (rows.lfoStep[l][q] + j);
+            transposeEight (v);
+            for (auto& row : v)
+            {
+                p = _mm256_add_ps (p, row);
+                const auto wraps = _mm256_cmp_ps (p, twoPi, _CMP_GE_OQ);
+                p = _mm256_blendv_ps (p, _mm256_sub_ps (p, twoPi), wraps);
+                row = p;
+            }
+            transposeEight (v);
+            for (int l = 0; l < kLanes; ++l)
+                _mm256_storeu_ps (out.phase[l][q] + j, v[l]);
+        }
+        _mm256_storeu_ps (work.lanes.lfoPhase[q], p);
+        done = j;
+    }
+    return done;
+}
+#endif
+
 // The LFO phases of those lanes, all stepped together so that their chains
 // overlap.
 SORVANEL_NOINLINE void renderLfoPhases (RenderWorkspace& work, int numSamples, int liveLanes) noexcept
@@ -40,7 +79,16 @@ SORVANEL_NOINLINE void renderLfoPhases (RenderWorkspace& work, int numSamples, i
         if (lfoPhasesStepped (work, l))
             stepped[count++] = l;
 
-    for (int j = 0; j < numSamples; ++j)
+    int j = 0;
+#if defined(__AVX2__)
+    // Every lane live and stepped, none gated: eight lanes in one vector.
+    auto gated = false;
+    for (int l = 0; l < liveLanes; ++l)
+        gated = gated || work.moves[l].gated;
+    if (count == kLanes && ! gated)
+        j = stepEightLanesLfoPhases (work, numSamples);
+#endif
+    for (; j < numSamples; ++j)
         for (int i = 0; i < count; ++i)
         {
             const auto l = stepped[i];
