@@ -47,42 +47,6 @@ MainSettings settingsAt (RenderWorkspace& work, int j, double rate) noexcept
     return v;
 }
 
-// The delayed read for positions less than one buffer length out of range.
-inline float readWrapped (const DelayLine& line, float position) noexcept
-{
-    const auto size = line.size;
-    const auto length = static_cast<float> (size);
-    if (position < 0.0f)
-        position += length;
-    if (position >= length)
-        position -= length;
-    auto i = static_cast<int> (position);
-    if (i >= size)
-        i = 0;
-    const auto next = i + 1 == size ? 0 : i + 1;
-    const auto a = line.buffer[static_cast<size_t> (i)];
-    const auto b = line.buffer[static_cast<size_t> (next)];
-    return mulAdd (b - a, position - static_cast<float> (i), a);
-}
-
-// GrainPitchShifter::read for one sample; with no blend the grains add
-// nothing (plain + 0 x (grain - plain)) and are not read.
-inline float shiftedSample (const DelayLine& line, float writePosition, const MainSettings& v, float& grainPhase,
-                            GrainShape grain) noexcept
-{
-    const auto plain = readWrapped (line, writePosition - v.delaySamples);
-    grainPhase = wrapPosition ((1.0f - v.ratio) + grainPhase, grain.length);
-    if (v.blend == 0.0f)
-        return plain;
-
-    const auto second = wrapPosition (0.5f * grain.length + grainPhase, grain.length);
-    const auto tapDelay = v.delaySamples + grain.offset;
-    const auto tap1 = readWrapped (line, writePosition - (tapDelay + grainPhase));
-    const auto tap2 = readWrapped (line, writePosition - (tapDelay + second));
-    const auto grained = grainCrossfadeAt (grainPhase, tap1, tap2, inverseGrainLength (grain.length));
-    return mulAdd (v.blend, grained - plain, plain);
-}
-
 // The coefficients of sample j into the run's rows.
 inline void storeSettings (RenderWorkspace::MainRun& run, int j, const MainSettings& v) noexcept
 {
@@ -93,6 +57,40 @@ inline void storeSettings (RenderWorkspace::MainRun& run, int j, const MainSetti
     run.audible[j] = v.audible;
     run.panLeft[j] = v.pan.left;
     run.panRight[j] = v.pan.right;
+}
+
+// The main voice's coefficients along a run whose interval stands, eight
+// samples at a time: the same formulas as settingsAt's, whose caches give
+// nothing else.
+SORVANEL_NOINLINE void fillMainRows (RenderWorkspace& work, int numSamples, double rate) noexcept
+{
+    for (const auto g : { gDepth, gMainDistance, gMainDelay, gMainHighPass, gMainLowPass, gMainLevel, gMainAudible,
+                          gMainPan })
+        if (! work.globalRamping[g])
+            std::fill (work.global[g] + 1, work.global[g] + numSamples, work.global[g][0]);
+
+    auto& run = work.mainRun;
+    const auto* distance = work.global[gMainDistance];
+    const auto* depth = work.global[gDepth];
+    const auto* delay = work.global[gMainDelay];
+    const auto* highPass = work.global[gMainHighPass];
+    const auto* lowPass = work.global[gMainLowPass];
+    const auto* pan = work.global[gMainPan];
+    const auto sampleRate = static_cast<float> (rate);
+    SORVANEL_INDEPENDENT_ITERATIONS
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto metres = distanceMetres (distance[j], depth[j]);
+        run.delaySamples[j] = msToSamples (sampleRate, mainDelayMs (metres, delay[j]));
+        run.highPassA[j] = highPassCoefficient (rate, highPass[j]);
+        run.lowPassB[j] = polynomialLowPassCoefficient (rate, darkenedCutoff (metres, kMainDistanceDarkening, lowPass[j]));
+        run.distanceGain[j] = distanceGain (metres);
+        const auto gains = polynomialPanGains (mainPan (pan[j]));
+        run.panLeft[j] = gains.left;
+        run.panRight[j] = gains.right;
+    }
+    std::copy (work.global[gMainLevel], work.global[gMainLevel] + numSamples, run.level);
+    std::copy (work.global[gMainAudible], work.global[gMainAudible] + numSamples, run.audible);
 }
 
 bool mainRampsStand (const RenderWorkspace& work) noexcept
@@ -151,12 +149,28 @@ void readMainVoice (RenderWorkspace& work, EngineState& engine, int numSamples, 
     }
     else
     {
+        // Moving: the coefficients eight samples at a time, the ratio and
+        // blend where the interval moves (settingsAt's cache), then the reads
+        // as above, along the moving delays and intervals: the same reads as
+        // while standing, so that a sample does not depend on which of the
+        // two reached it.
+        fillMainRows (work, numSamples, rate);
+        auto& cache = work.mainCache;
         for (int j = 0; j < numSamples; ++j)
         {
-            const auto v = settingsAt (work, j, rate);
-            storeSettings (run, j, v);
-            run.shifted[j] = shiftedSample (line, work.writePosition[j], v, grainPhase, grain);
+            const auto cents = voiceCents (work.globalAt (gMainNote, j), work.globalAt (gMainPitch, j));
+            if (! (cents == cache.cents))
+            {
+                cache.cents = cents;
+                cache.ratio = pitchRatio (cents);
+                cache.blend = grainBlend (cents);
+            }
+            grainPhase = wrapPosition ((1.0f - cache.ratio) + grainPhase, grain.length);
+            run.first[j] = grainPhase;
+            run.cents[j] = cents;
         }
+        renderGrainReads (work.reads, work.writePosition,
+                          { run.delaySamples, run.first, run.second, run.cents, run.shifted }, line, numSamples, grain);
     }
 
     state.grainPhase = grainPhase;

@@ -33,7 +33,7 @@ inline float msToSamples (float sampleRate, float ms) noexcept { return sampleRa
 // The main voice has no fixed delay and no drift.
 inline float mainDelayMs (float metres, float mainDelay) noexcept
 {
-    return std::clamp (distanceDelayMs (metres) + mainDelay, 0.0f, engine::kMaxDelayMs);
+    return clampedTo (distanceDelayMs (metres) + mainDelay, 0.0f, engine::kMaxDelayMs);
 }
 
 // A copy's delay before its drift: "timing", the fixed 7 ms, its own delay and

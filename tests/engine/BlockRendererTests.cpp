@@ -348,7 +348,10 @@ TEST (BlockRendererPaths, HostBlockSizeDoesNotChangeTheOutput)
     const Schedule schedules[] = {
         { "standing", {}, 64, { 1, 37, 137, 512, 20000 } },
         { "changes where runs start",
-          { { 4096, "humanize", 30.0f },
+          { { 2048, "mainDistance", 30.0f },
+            { 4096, "humanize", 30.0f },
+            { 5120, "mainPan", -50.0f },
+            { 6144, "mainPitch", 20.0f },
             { 8192, "voice2_pan", -40.0f },
             { 8192, "voice3_note", 5.0f },
             { 11264, "voice4_pitch", -20.0f },
