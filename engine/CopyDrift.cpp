@@ -37,32 +37,38 @@ inline int stepEightLanesLfoPhases (RenderWorkspace& work, int numSamples) noexc
     const auto& rows = work.rows;
     auto& out = work.values;
     const auto twoPi = _mm256_set1_ps (kTwoPi);
-    auto done = 0;
+    // The four LFOs' chains side by side, so that they overlap.
+    __m256 p[4];
     for (int q = 0; q < 4; ++q)
+        p[q] = _mm256_loadu_ps (work.lanes.lfoPhase[q]);
+    int j = 0;
+    for (; j + 8 <= numSamples; j += 8)
     {
-        auto p = _mm256_loadu_ps (work.lanes.lfoPhase[q]);
-        int j = 0;
-        for (; j + 8 <= numSamples; j += 8)
+        __m256 v[4][8];
+        for (int q = 0; q < 4; ++q)
         {
-            __m256 v[8];
             for (int l = 0; l < kLanes; ++l)
-                v[l] = _mm256_loadu_ps (rows.lfoStep[l][q] + j);
-            transposeEight (v);
-            for (auto& row : v)
-            {
-                p = _mm256_add_ps (p, row);
-                const auto wraps = _mm256_cmp_ps (p, twoPi, _CMP_GE_OQ);
-                p = _mm256_blendv_ps (p, _mm256_sub_ps (p, twoPi), wraps);
-                row = p;
-            }
-            transposeEight (v);
-            for (int l = 0; l < kLanes; ++l)
-                _mm256_storeu_ps (out.phase[l][q] + j, v[l]);
+                v[q][l] = _mm256_loadu_ps (rows.lfoStep[l][q] + j);
+            transposeEight (v[q]);
         }
-        _mm256_storeu_ps (work.lanes.lfoPhase[q], p);
-        done = j;
+        for (int k = 0; k < 8; ++k)
+            for (int q = 0; q < 4; ++q)
+            {
+                p[q] = _mm256_add_ps (p[q], v[q][k]);
+                const auto wraps = _mm256_cmp_ps (p[q], twoPi, _CMP_GE_OQ);
+                p[q] = _mm256_blendv_ps (p[q], _mm256_sub_ps (p[q], twoPi), wraps);
+                v[q][k] = p[q];
+            }
+        for (int q = 0; q < 4; ++q)
+        {
+            transposeEight (v[q]);
+            for (int l = 0; l < kLanes; ++l)
+                _mm256_storeu_ps (out.phase[l][q] + j, v[q][l]);
+        }
     }
-    return done;
+    for (int q = 0; q < 4; ++q)
+        _mm256_storeu_ps (work.lanes.lfoPhase[q], p[q]);
+    return j;
 }
 #endif
 
