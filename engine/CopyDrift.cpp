@@ -196,6 +196,14 @@ inline void renderRatios (RenderWorkspace& work, int lane, int numSamples) noexc
     const auto& lanes = work.lanes;
     const auto* cents = work.values.cents[l];
     auto* ratio = work.values.ratio[l];
+    if (! Steady && lanes.exactRatio[l])
+    {
+        SORVANEL_INDEPENDENT_ITERATIONS
+        for (int j = 0; j < numSamples; ++j)
+            ratio[j] = static_cast<float> (exp2InDouble (static_cast<double> (shiftOctaves (cents[j]))));
+        return;
+    }
+
     const auto anchorExponent = lanes.anchorExponent[l];
     const auto ratioHigh = static_cast<float> (lanes.anchorRatio[l]);
     const auto ratioLow = static_cast<float> (lanes.anchorRatio[l] - static_cast<double> (ratioHigh));
@@ -205,13 +213,6 @@ inline void renderRatios (RenderWorkspace& work, int lane, int numSamples) noexc
         const auto t = (octaves - anchorExponent) * kLn2f;
         const auto e = t * mulAdd (t, mulAdd (t, mulAdd (t, 1.0f / 24.0f, 1.0f / 6.0f), 0.5f), 1.0f);
         ratio[j] = ratioHigh + mulAdd (ratioHigh, e, ratioLow);
-    }
-
-    if (! Steady && lanes.exactRatio[l])
-    {
-        SORVANEL_INDEPENDENT_ITERATIONS
-        for (int j = 0; j < numSamples; ++j)
-            ratio[j] = static_cast<float> (exp2InDouble (static_cast<double> (shiftOctaves (cents[j]))));
     }
 }
 
