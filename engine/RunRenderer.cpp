@@ -4,6 +4,7 @@
 #include "engine/MainVoiceRun.h"
 #include "engine/RampRun.h"
 #include "engine/RenderWorkspace.h"
+#include "engine/VectorLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,6 +108,36 @@ void renderSteadyOutput (RenderWorkspace& work, float* outLeft, float* outRight,
             outRight[j] = mixOutput (work.wetRight[j] * scale, work.mainRight[j], work.inRight[j], mix, outputGain, power);
 }
 
+// The output while power stands on and mix or output gain moves, eight
+// samples at a time: the same operations as below, with the copies' scale
+// worked out once where their weight stands.
+void renderMovingMixOutput (RenderWorkspace& work, float* outLeft, float* outRight, int numSamples) noexcept
+{
+    for (const auto g : { gMix, gOutputGain })
+        if (! work.globalRamping[g])
+            std::fill (work.global[g] + 1, work.global[g] + numSamples, work.global[g][0]);
+    const auto* mix = work.global[gMix];
+    const auto* outputGain = work.global[gOutputGain];
+    const auto power = work.global[gPower][0];
+    // The weights become their scales, in place.
+    auto* scale = work.weight;
+    if (work.weightSteady)
+        std::fill (scale, scale + numSamples, copySumScale (work.weight[0]));
+    else
+        for (int j = 0; j < numSamples; ++j)
+            scale[j] = copySumScale (work.weight[j]);
+
+    const auto mixChannel = [&] (const float* wet, const float* main, const float* in, float* out)
+    {
+        SORVANEL_INDEPENDENT_ITERATIONS
+        for (int j = 0; j < numSamples; ++j)
+            out[j] = mixOutput (wet[j] * scale[j], main[j], in[j], mix[j], outputGain[j], power);
+    };
+    mixChannel (work.wetLeft, work.mainLeft, work.inLeft, outLeft);
+    if (outRight != nullptr)
+        mixChannel (work.wetRight, work.mainRight, work.inRight, outRight);
+}
+
 void renderRampingOutput (const RenderWorkspace& work, float* outLeft, float* outRight, int numSamples) noexcept
 {
     for (int j = 0; j < numSamples; ++j)
@@ -173,6 +204,8 @@ public:
             auto* right = outRight != nullptr ? outRight + start : nullptr;
             if (outputStands (work))
                 renderSteadyOutput (work, outLeft + start, right, n);
+            else if (! work.globalRamping[gPower] && work.globalAt (gPower, 0) != 0.0f)
+                renderMovingMixOutput (work, outLeft + start, right, n);
             else
                 renderRampingOutput (work, outLeft + start, right, n);
 
