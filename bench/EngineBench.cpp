@@ -45,6 +45,20 @@ void BM_EngineEightCopiesEverythingMoving (benchmark::State& state)
     runAutomated (state, EngineBenchRig::Automation::everything);
 }
 
+// What the host's delivery of the "everything" case's 61 parameter changes a
+// block costs alone (JUCE's parameters and their listeners), so that the
+// engine's own share of that case shows.
+void BM_HostAutomationEverything (benchmark::State& state)
+{
+    EngineBenchRig rig (EngineBenchRig::Setting::eightCopies, kSampleRate, kBlockSize,
+                        EngineBenchRig::Automation::everything);
+    for (auto _ : state)
+    {
+        rig.moveAutomation();
+        benchmark::ClobberMemory();
+    }
+}
+
 void BM_Chorus8Voices (benchmark::State& state)
 {
     ChorusBenchRig rig (kSampleRate, kBlockSize);
@@ -63,6 +77,7 @@ const bool ratiosDeclared = []
     PeerRatioReporter::declare ("BM_EngineEightCopies", "BM_Chorus8Voices");
     for (const auto* moving : { "OnePan", "EveryPan", "Spread", "Everything" })
         PeerRatioReporter::declare (std::string ("BM_EngineEightCopies") + moving + "Moving", "BM_Chorus8Voices");
+    PeerRatioReporter::declare ("BM_HostAutomationEverything", "BM_Chorus8Voices");
     return true;
 }();
 } // namespace
@@ -73,4 +88,5 @@ BENCHMARK (BM_EngineEightCopiesOnePanMoving)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_EngineEightCopiesEveryPanMoving)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_EngineEightCopiesSpreadMoving)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_EngineEightCopiesEverythingMoving)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_HostAutomationEverything)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_Chorus8Voices)->Unit (benchmark::kMicrosecond);

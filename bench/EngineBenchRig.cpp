@@ -21,7 +21,7 @@ EngineBenchRig::EngineBenchRig (Setting setting, double sampleRate, int blockSiz
 
 void EngineBenchRig::renderBlock()
 {
-    moveSweeps();
+    moveAutomation();
     copyLoopedBlock (input, readPosition, work);
     processor.processBlock (work, midi);
 }
@@ -86,7 +86,7 @@ void EngineBenchRig::addSweeps (Automation automation)
     }
 }
 
-void EngineBenchRig::moveSweeps()
+void EngineBenchRig::moveAutomation()
 {
     // A triangle over 64 blocks, a tenth of the range wide: a new value every
     // block, as a host's automation curve gives.

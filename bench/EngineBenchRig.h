@@ -31,6 +31,10 @@ public:
     void renderBlock();
     const juce::AudioBuffer<float>& output() const noexcept { return work; }
 
+    // The host's part of a block alone: the automated parameters set to the
+    // block's values, as JUCE's VST3 wrapper sets them, without rendering.
+    void moveAutomation();
+
 private:
     // A parameter the host sweeps a little way from where it stood, one step
     // a block, through the parameter as the host's automation reaches it.
@@ -43,7 +47,6 @@ private:
 
     void applyEightCopies();
     void addSweeps (Automation automation);
-    void moveSweeps();
 
     SorvanelAudioProcessor processor;
     juce::AudioBuffer<float> input;
