@@ -17,8 +17,10 @@ struct AudioThreadResult
     std::atomic<int> blocks { 0 };
 };
 
-// The message thread's rounds of work, and how many of them the audio thread
-// finished a block during: those the two threads really ran side by side.
+// The message thread's rounds of work (each with its turn of the message
+// loop, which delivers what the work posted), and how many of them the audio
+// thread finished a block during: those the two threads really ran side by
+// side.
 struct Rounds
 {
     int total = 0, duringBlocks = 0;
@@ -37,9 +39,9 @@ Rounds repeatWhileTheAudioThreadRuns (const AudioThreadResult& audio, std::atomi
         const auto blocksBefore = audio.blocks.load();
         work (rounds.total);
         ++rounds.total;
+        pumpMessages (1);
         if (audio.blocks.load() > blocksBefore)
             ++rounds.duringBlocks;
-        pumpMessages (1);
     } while (! done.load());
     return rounds;
 }
