@@ -381,6 +381,8 @@ TEST_F (PresetDialogTest, DialogsOutliveTheEditorAndThenDoNothing)
     writePreset ("Pad", 10.0f);
     auto* save = openSaveDialog();
     ASSERT_NE (save, nullptr);
+    bar().showRenamePresetDialog ("Pad");
+    ASSERT_NE (waitForDialog ("Rename Preset"), nullptr);
     bar().showDeletePresetDialog ("Pad");
     ASSERT_NE (waitForDialog ("Delete Preset?"), nullptr);
     bar().showMessage (kSuccess, "still here");
@@ -398,12 +400,17 @@ TEST_F (PresetDialogTest, DialogsOutliveTheEditorAndThenDoNothing)
     auto* remove = waitForDialog ("Delete Preset?", 0);
     ASSERT_NE (remove, nullptr);
     clickButton (*remove, "Delete");
+    auto* rename = waitForDialog ("Rename Preset", 0);
+    ASSERT_NE (rename, nullptr);
+    typeName (*rename, "Moved");
+    clickButton (*rename, "Rename");
     save = waitForDialog ("Save Preset", 0);
     ASSERT_NE (save, nullptr);
     typeName (*save, "Written");
     clickButton (*save, "Save");
 
     ASSERT_TRUE (waitUntilDialogGone ("Save Preset"));
+    ASSERT_TRUE (waitUntilDialogGone ("Rename Preset"));
     ASSERT_TRUE (waitUntilDialogGone ("Delete Preset?"));
     EXPECT_EQ (userPresets(), juce::StringArray ("Pad"));
     EXPECT_TRUE (waitUntilDialogGone (kSuccess, 15000));

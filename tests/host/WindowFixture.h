@@ -82,7 +82,7 @@ protected:
         return result (h.load (&state), "reloading with the saved state");
     }
 
-    static juce::Point<int> screenPoint (juce::Point<float> editorPoint) { return WindowHarness::toScreen (editorPoint); }
+    juce::Point<int> screenPoint (juce::Point<float> editorPoint) const { return h.toScreen (editorPoint); }
     juce::Rectangle<int> editorSize() { return h.editorSize(); }
 
     //==========================================================================

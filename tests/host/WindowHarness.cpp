@@ -49,7 +49,7 @@ private:
 };
 
 //==============================================================================
-WindowHarness::WindowHarness() : xdo ([] { pump (5); }) {}
+WindowHarness::WindowHarness (juce::Point<int> topLeft) : windowTopLeft (topLeft), xdo ([] { pump (5); }) {}
 
 WindowHarness::~WindowHarness() { unload(); }
 
@@ -110,7 +110,7 @@ bool WindowHarness::openEditor()
     if (editor == nullptr)
         return fail ("the plug-in gave no editor");
 
-    window = std::make_unique<HostWindow> (std::move (editor), juce::Point<int> (kWindowLeft, kWindowTop));
+    window = std::make_unique<HostWindow> (std::move (editor), windowTopLeft);
 
     if (! waitUntil ([this] { return isPluginWindowShown(); }))
         return fail ("the plug-in's window was not mapped within " + juce::String (kDefaultTimeoutMs) + " ms");
@@ -140,14 +140,42 @@ juce::Rectangle<int> WindowHarness::editorSize()
     return window != nullptr ? window->editor().getLocalBounds() : juce::Rectangle<int>();
 }
 
-juce::Point<int> WindowHarness::toScreen (juce::Point<float> p)
+juce::Point<int> WindowHarness::toScreen (juce::Point<float> p) const
 {
-    return { kWindowLeft + juce::roundToInt (p.x), kWindowTop + juce::roundToInt (p.y) };
+    return windowTopLeft + juce::Point<int> (juce::roundToInt (p.x), juce::roundToInt (p.y));
 }
 
-juce::Rectangle<int> WindowHarness::toScreen (juce::Rectangle<float> area)
+juce::Rectangle<int> WindowHarness::toScreen (juce::Rectangle<float> area) const
 {
-    return area.getSmallestIntegerContainer() + juce::Point<int> (kWindowLeft, kWindowTop);
+    return area.getSmallestIntegerContainer() + windowTopLeft;
+}
+
+std::optional<juce::Rectangle<int>> WindowHarness::shownWindowTitled (const juce::String& title)
+{
+    // The tree names windows the way the plug-in titles them (UTF-8), which
+    // xwininfo's own -name does not match.
+    juce::String tree, info, ignored;
+    if (! runTool ({ "xwininfo", "-root", "-tree" }, tree, ignored, [] { pump (5); }))
+        return std::nullopt;
+
+    for (const auto& line : juce::StringArray::fromLines (tree))
+    {
+        const auto text = line.trimStart();
+        if (! text.startsWith ("0x") || ! text.contains ("\"" + title + "\":"))
+            continue;
+
+        const auto id = text.upToFirstOccurrenceOf (" ", false, false);
+        if (! runTool ({ "xwininfo", "-id", id }, info, ignored, [] { pump (5); }) || ! info.contains ("Map State: IsViewable"))
+            continue;
+
+        const auto field = [&info] (const char* name)
+        {
+            return info.fromFirstOccurrenceOf (name, false, false).upToFirstOccurrenceOf ("\n", false, false).trim().getIntValue();
+        };
+        return juce::Rectangle<int> (field ("Absolute upper-left X:"), field ("Absolute upper-left Y:"), field ("Width:"),
+                                     field ("Height:"));
+    }
+    return std::nullopt;
 }
 
 // The plug-in draws into its own X window, the innermost one in the host's

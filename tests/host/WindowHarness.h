@@ -7,13 +7,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace sorvanel_host
 {
 // A host with the plug-in's editor open in a real window: the built
 // Sorvanel.vst3 loaded through juce::VST3PluginFormat, processing on its own
-// audio thread, its editor in a top-level window at kWindowTopLeft, driven by
-// real X events (XDoTool). Meant for a private X screen of 1920 x 1040
+// audio thread, its editor in a top-level window at kWindowLeft, kWindowTop
+// (or where the constructor says), driven by real X events (XDoTool).
+// Several harnesses in one process host several instances, as one host does. Meant for a private X screen of 1920 x 1040
 // (tests/host/run-on-xvfb.sh). Message thread only.
 //
 // Operations that can fail return false and leave a message in lastError().
@@ -28,7 +30,7 @@ public:
     // Bounded polls give up after this; generous, for a loaded machine.
     static constexpr int kDefaultTimeoutMs = 30000;
 
-    WindowHarness();
+    explicit WindowHarness (juce::Point<int> windowTopLeft = { kWindowLeft, kWindowTop });
     ~WindowHarness();
 
     //==========================================================================
@@ -57,8 +59,12 @@ public:
 
     // A point in the editor's own coordinates on the screen, rounded to the
     // nearest pixel; likewise a rectangle.
-    static juce::Point<int> toScreen (juce::Point<float> editorPoint);
-    static juce::Rectangle<int> toScreen (juce::Rectangle<float> editorArea);
+    juce::Point<int> toScreen (juce::Point<float> editorPoint) const;
+    juce::Rectangle<int> toScreen (juce::Rectangle<float> editorArea) const;
+
+    // Where a viewable top-level window with this title (a dialog's, say)
+    // stands on the screen; nothing while there is none.
+    static std::optional<juce::Rectangle<int>> shownWindowTitled (const juce::String& title);
 
     //==========================================================================
     XDoTool& input() noexcept { return xdo; }
@@ -111,6 +117,7 @@ private:
     std::unique_ptr<HostAudioThread> audioThread;
     std::unique_ptr<GestureRecorder> gestures;
     std::unique_ptr<HostWindow> window;
+    const juce::Point<int> windowTopLeft;
     XDoTool xdo;
     juce::String error;
 };
