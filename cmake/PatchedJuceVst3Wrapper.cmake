@@ -54,7 +54,7 @@ function(sorvanel_use_patched_vst3_wrapper)
             file(REMOVE_RECURSE "${copy}")
             message(FATAL_ERROR
                 "${patch_file} does not apply to ${original}/${wrapper} "
-                "(JUCE ${JUCE_VERSION} found; the patch is for 7.0.5):\n${output}")
+                "(it is written for JUCE 7.0.5; found JUCE ${JUCE_VERSION}):\n${output}")
         endif()
         file(WRITE "${stamp}" "${wanted}")
     endif()
