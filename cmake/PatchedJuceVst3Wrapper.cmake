@@ -25,11 +25,12 @@ function(sorvanel_use_patched_vst3_wrapper)
     set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
         "${patch_file}" "${original}/${wrapper}")
 
-    # The copy is made again only when the wrapper or the patch changed, so a
-    # re-configure does not rebuild the wrapper.
+    # The copy is made again only when the wrapper, the patch or this step
+    # changed, so a re-configure does not rebuild the wrapper.
     file(SHA256 "${original}/${wrapper}" original_hash)
     file(SHA256 "${patch_file}" patch_hash)
-    set(wanted "${original_hash} ${patch_hash}")
+    file(SHA256 "${CMAKE_CURRENT_FUNCTION_LIST_FILE}" step_hash)
+    set(wanted "${original_hash} ${patch_hash} ${step_hash}")
     set(made "")
     if(EXISTS "${stamp}" AND EXISTS "${copy}/${wrapper}")
         file(READ "${stamp}" made)
@@ -41,9 +42,22 @@ function(sorvanel_use_patched_vst3_wrapper)
             message(FATAL_ERROR "The program patch is needed to mend JUCE's VST3 wrapper (Debian package patch).")
         endif()
 
+        # The two files on the way to the patched one are copies; everything
+        # else links to Debian's, so a header reached both through the copy
+        # and through the include path stays one file to the compiler.
+        set(copied "juce_audio_plugin_client_VST3.cpp" "${wrapper}")
         file(REMOVE_RECURSE "${copy}")
         file(REMOVE "${stamp}")
-        file(COPY "${original}" DESTINATION "${copy_root}")
+        file(GLOB entries RELATIVE "${original}" "${original}/*" "${original}/VST3/*")
+        file(MAKE_DIRECTORY "${copy}/VST3")
+        foreach(entry IN LISTS entries)
+            if(entry IN_LIST copied)
+                get_filename_component(folder "${copy}/${entry}" DIRECTORY)
+                file(COPY "${original}/${entry}" DESTINATION "${folder}")
+            elseif(NOT entry STREQUAL "VST3")
+                file(CREATE_LINK "${original}/${entry}" "${copy}/${entry}" SYMBOLIC)
+            endif()
+        endforeach()
         execute_process(
             COMMAND "${SORVANEL_PATCH_PROGRAM}" --batch --forward --fuzz=0 --no-backup-if-mismatch
                     --reject-file=- -p1 -d "${copy}" -i "${patch_file}"
