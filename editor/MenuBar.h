@@ -86,9 +86,12 @@ public:
 
     //==========================================================================
     // Preset dialogs. The callbacks take the menu bar as a safe pointer and
-    // do nothing once it is gone (the editor closed while a dialog was open).
+    // do nothing once it is gone (the editor closed while a dialog was open);
+    // a name dialog's callback also finds the dialog itself gone when the
+    // plug-in's last instance closed it (OpenDialogs).
     void showSavePresetDialog();
-    static void onSavePresetDialogClosed (juce::Component::SafePointer<MenuBar> bar, juce::AlertWindow& dialog, int result);
+    static void onSavePresetDialogClosed (juce::Component::SafePointer<MenuBar> bar,
+                                          juce::Component::SafePointer<juce::AlertWindow> dialog, int result);
     bool savePresetWithOverwriteCheck (const juce::String& name);
     static void onOverwriteOnSaveConfirmed (juce::Component::SafePointer<MenuBar> bar, const juce::String& name, int result);
 
@@ -96,8 +99,9 @@ public:
     static void onDeletePresetConfirmed (juce::Component::SafePointer<MenuBar> bar, const juce::String& name, int result);
 
     void showRenamePresetDialog (const juce::String& oldName);
-    static void onRenamePresetDialogClosed (juce::Component::SafePointer<MenuBar> bar, juce::AlertWindow& dialog,
-                                            const juce::String& oldName, int result);
+    static void onRenamePresetDialogClosed (juce::Component::SafePointer<MenuBar> bar,
+                                            juce::Component::SafePointer<juce::AlertWindow> dialog, const juce::String& oldName,
+                                            int result);
     void renamePresetWithOverwriteCheck (const juce::String& oldName, const juce::String& newName);
     // Replaces `replacedName` (the listed preset a rename to newName would
     // replace) by oldName, moving it aside to a backup first.

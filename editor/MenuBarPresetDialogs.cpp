@@ -1,5 +1,7 @@
 #include "editor/MenuBar.h"
 
+#include "editor/OpenDialogs.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
@@ -48,11 +50,18 @@ juce::AlertWindow* MenuBar::createDialog (const juce::String& title, const juce:
 
 void MenuBar::enterDialog (juce::AlertWindow& dialog, std::function<void (int)> onResult, bool deleteWhenDismissed)
 {
+    OpenDialogs::add (dialog);
+
     // The callback keeps the look-and-feel alive for as long as the dialog
     // exists, which may be longer than this menu bar.
     dialog.enterModalState (true,
-                            juce::ModalCallbackFunction::create ([onResult = std::move (onResult), lookAndFeel = dialogLookAndFeel] (int result)
-                                                                 { onResult (result); }),
+                            juce::ModalCallbackFunction::create (
+                                [onResult = std::move (onResult), lookAndFeel = dialogLookAndFeel,
+                                 answered = juce::Component::SafePointer<juce::Component> (&dialog)] (int result)
+                                {
+                                    OpenDialogs::remove (answered.getComponent());
+                                    onResult (result);
+                                }),
                             deleteWhenDismissed);
 }
 
@@ -96,16 +105,22 @@ void MenuBar::showSavePresetDialog()
 
     const auto name = getDefaultSavePresetName();
     auto* dialog = createDialog ("Save Preset", "Enter a name:", juce::MessageBoxIconType::NoIcon, true, name, { "Save", "Cancel" });
-    enterDialog (*dialog, [bar = juce::Component::SafePointer<MenuBar> (this), dialog] (int result)
-                 { onSavePresetDialogClosed (bar, *dialog, result); },
+    enterDialog (*dialog,
+                 [bar = juce::Component::SafePointer<MenuBar> (this), safeDialog = juce::Component::SafePointer<juce::AlertWindow> (dialog)] (
+                     int result) { onSavePresetDialogClosed (bar, safeDialog, result); },
                  false);
 }
 
-void MenuBar::onSavePresetDialogClosed (juce::Component::SafePointer<MenuBar> bar, juce::AlertWindow& dialog, int result)
+void MenuBar::onSavePresetDialogClosed (juce::Component::SafePointer<MenuBar> bar, juce::Component::SafePointer<juce::AlertWindow> dialog,
+                                        int result)
 {
-    const std::unique_ptr<juce::AlertWindow> owned (&dialog);
+    // Already gone when the plug-in's last instance closed it.
+    if (dialog == nullptr)
+        return;
+
+    const std::unique_ptr<juce::AlertWindow> owned (dialog.getComponent());
     if (canCarryOut (bar, result))
-        bar->savePresetWithOverwriteCheck (dialog.getTextEditorContents (kNameField).trim());
+        bar->savePresetWithOverwriteCheck (owned->getTextEditorContents (kNameField).trim());
 }
 
 bool MenuBar::savePresetWithOverwriteCheck (const juce::String& name)
@@ -163,17 +178,22 @@ void MenuBar::showRenamePresetDialog (const juce::String& oldName)
 
     auto* dialog = createDialog ("Rename Preset", "Enter a new name:", juce::MessageBoxIconType::NoIcon, true, oldName,
                                  { "Rename", "Cancel" });
-    enterDialog (*dialog, [bar = juce::Component::SafePointer<MenuBar> (this), dialog, oldName] (int result)
-                 { onRenamePresetDialogClosed (bar, *dialog, oldName, result); },
+    enterDialog (*dialog,
+                 [bar = juce::Component::SafePointer<MenuBar> (this), safeDialog = juce::Component::SafePointer<juce::AlertWindow> (dialog),
+                  oldName] (int result) { onRenamePresetDialogClosed (bar, safeDialog, oldName, result); },
                  false);
 }
 
-void MenuBar::onRenamePresetDialogClosed (juce::Component::SafePointer<MenuBar> bar, juce::AlertWindow& dialog,
+void MenuBar::onRenamePresetDialogClosed (juce::Component::SafePointer<MenuBar> bar, juce::Component::SafePointer<juce::AlertWindow> dialog,
                                           const juce::String& oldName, int result)
 {
-    const std::unique_ptr<juce::AlertWindow> owned (&dialog);
+    // Already gone when the plug-in's last instance closed it.
+    if (dialog == nullptr)
+        return;
+
+    const std::unique_ptr<juce::AlertWindow> owned (dialog.getComponent());
     if (canCarryOut (bar, result))
-        bar->renamePresetWithOverwriteCheck (oldName, dialog.getTextEditorContents (kNameField).trim());
+        bar->renamePresetWithOverwriteCheck (oldName, owned->getTextEditorContents (kNameField).trim());
 }
 
 void MenuBar::renamePresetWithOverwriteCheck (const juce::String& oldName, const juce::String& newName)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/OpenDialogs.h"
 #include "engine/BlockRenderer.h"
 #include "engine/DelayLine.h"
 #include "engine/EngineConstants.h"
@@ -177,6 +178,9 @@ private:
     BlockRenderer blockRenderer;
     bool referenceRendererSelected = false;
     bool baselineInstructionSetSelected = false;
+
+    // The last instance to go closes the editors' dialogs that are still open.
+    OpenDialogs::InstanceHold dialogsHold;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvanelAudioProcessor)
 };

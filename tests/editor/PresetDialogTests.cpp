@@ -416,3 +416,37 @@ TEST_F (PresetDialogTest, DialogsOutliveTheEditorAndThenDoNothing)
     EXPECT_TRUE (waitUntilDialogGone (kSuccess, 15000));
     EXPECT_TRUE (openDialogs().isEmpty());
 }
+
+// The dialogs also outlive their instance while another one lives, but go
+// with the plug-in's last instance, before JUCE inside the plug-in shuts
+// down; an answer already on its way then finds its dialog gone and does
+// nothing.
+TEST_F (PresetDialogTest, DialogsCloseWithTheLastInstance)
+{
+    writePreset ("Pad", 10.0f);
+    auto other = std::make_unique<SorvanelAudioProcessor>();
+    auto* save = openSaveDialog();
+    ASSERT_NE (save, nullptr);
+    auto* rename = openRenameDialog ("Pad");
+    ASSERT_NE (rename, nullptr);
+    bar().showDeletePresetDialog ("Pad");
+    ASSERT_NE (waitForDialog ("Delete Preset?"), nullptr);
+    bar().showMessage (kSuccess, "still here");
+    ASSERT_NE (waitForDialog (kSuccess), nullptr);
+
+    closeEditor();
+    processor.reset();
+    deliverPostedCalls();
+    EXPECT_EQ (openDialogs().size(), 4);
+
+    // Answered, their callbacks not yet run.
+    typeName (*save, "Written");
+    ASSERT_TRUE (clickButton (*save, "Save"));
+    typeName (*rename, "Moved");
+    ASSERT_TRUE (clickButton (*rename, "Rename"));
+
+    other.reset();
+    EXPECT_TRUE (openDialogs().isEmpty());
+    deliverPostedCalls();
+    EXPECT_EQ (files().getPresetNames(), juce::StringArray ("Pad"));
+}

@@ -76,7 +76,7 @@ protected:
 
     static std::optional<juce::Rectangle<int>> saveDialog() { return WindowHarness::shownWindowTitled (kSaveDialogTitle); }
 
-    // The user preset files in the private home folder run-on-xvfb.sh gives.
+    // The user preset files in the home folder (a private one under run-on-xvfb.sh).
     static juce::Array<juce::File> userPresetFiles()
     {
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
@@ -109,6 +109,7 @@ TEST_P (RemovingOneOfTwoInstancesTest, TheOtherEditorStillTakesClicks)
 TEST_P (RemovingOneOfTwoInstancesTest, ItsOpenSaveDialogClosesWithoutSavingAndTheOtherEditorStillTakesClicks)
 {
     ASSERT_TRUE (openBothEditors());
+    const auto presetsBefore = userPresetFiles();
     ASSERT_TRUE (opensSaveDialog (removed()));
     remove (removed());
 
@@ -117,7 +118,7 @@ TEST_P (RemovingOneOfTwoInstancesTest, ItsOpenSaveDialogClosesWithoutSavingAndTh
     SCOPED_TRACE ("the Save dialog stands at " + dialog->toString().toStdString());
     const auto saveButton = dialog->getPosition() + geometry::dialogButtonCentre (0, dialog->getWidth(), dialog->getHeight()).roundToInt();
     ASSERT_TRUE (click (saveButton, until ("the Save dialog closes", [] { return ! saveDialog().has_value(); })));
-    EXPECT_TRUE (userPresetFiles().isEmpty()) << "a dialog of a removed instance saved a preset";
+    EXPECT_TRUE (userPresetFiles() == presetsBefore) << "a dialog of a removed instance saved a preset";
 
     EXPECT_TRUE (addsACopy (remaining()));
 }
@@ -138,19 +139,23 @@ TEST_F (TwoInstanceWindowTest, AnEditorReopenedAfterTheOtherInstanceWentTakesCli
 }
 
 // The last instance goes while its Save dialog is open: the dialog goes with
-// it, and a new instance's editor works.
+// it, and a new instance's editor works and goes cleanly in turn (a dialog
+// left behind kept JUCE's focus and timers past its shut-down, and the next
+// instance's removal crashed the host).
 TEST_F (TwoInstanceWindowTest, RemovingTheLastInstanceTakesItsOpenSaveDialogAlong)
 {
     ASSERT_TRUE (openBothEditors());
+    const auto presetsBefore = userPresetFiles();
     ASSERT_TRUE (opensSaveDialog (right));
     remove (left());
     remove (right);
 
     EXPECT_TRUE (waitFor (until ("the Save dialog is gone", [] { return ! saveDialog().has_value(); })));
-    EXPECT_TRUE (userPresetFiles().isEmpty());
+    EXPECT_TRUE (userPresetFiles() == presetsBefore);
 
     ASSERT_TRUE (left().load()) << left().lastError().toStdString();
     ASSERT_TRUE (left().openEditor()) << left().lastError().toStdString();
     EXPECT_TRUE (addsACopy (left()));
+    remove (left());
 }
 } // namespace sorvanel_host
