@@ -47,8 +47,6 @@ void OpenDialogs::remove (juce::Component* dialog)
     keepOnly ([dialog] (juce::Component* d) { return d != nullptr && d != dialog; });
 }
 
-int OpenDialogs::numOpen() noexcept { return listed; }
-
 void OpenDialogs::closeAll()
 {
     if (listed == 0 || juce::MessageManager::getInstanceWithoutCreating() == nullptr)

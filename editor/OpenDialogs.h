@@ -26,7 +26,6 @@ public:
     // Message thread: a dialog from when it opens until its answer arrives.
     static void add (juce::Component& dialog);
     static void remove (juce::Component* dialog);
-    static int numOpen() noexcept;
 
 private:
     static void closeAll();
