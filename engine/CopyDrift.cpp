@@ -169,10 +169,20 @@ inline double exp2InDouble (double x) noexcept
     const auto shifted = x + kRound;
     const auto whole = shifted - kRound;
     const auto f = (x - whole) * 0.69314718055994531;
-    auto p = 1.0 / 6227020800.0;
-    for (const auto c : { 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0,
-                          1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 })
-        p = p * f + c;
+    // Written out: as a loop over the terms, GCC leaves this one scalar.
+    auto p = mulAdd (1.0 / 6227020800.0, f, 1.0 / 479001600.0);
+    p = mulAdd (p, f, 1.0 / 39916800.0);
+    p = mulAdd (p, f, 1.0 / 3628800.0);
+    p = mulAdd (p, f, 1.0 / 362880.0);
+    p = mulAdd (p, f, 1.0 / 40320.0);
+    p = mulAdd (p, f, 1.0 / 5040.0);
+    p = mulAdd (p, f, 1.0 / 720.0);
+    p = mulAdd (p, f, 1.0 / 120.0);
+    p = mulAdd (p, f, 1.0 / 24.0);
+    p = mulAdd (p, f, 1.0 / 6.0);
+    p = mulAdd (p, f, 0.5);
+    p = mulAdd (p, f, 1.0);
+    p = mulAdd (p, f, 1.0);
     std::int64_t shiftedBits, bits;
     std::memcpy (&shiftedBits, &shifted, sizeof shiftedBits);
     std::memcpy (&bits, &p, sizeof bits);

@@ -18,4 +18,13 @@ inline float mulAdd (float a, float b, float c) noexcept
     return a * b + c;
 #endif
 }
+
+inline double mulAdd (double a, double b, double c) noexcept
+{
+#if defined(__FMA__)
+    return std::fma (a, b, c);
+#else
+    return a * b + c;
+#endif
+}
 } // namespace SORVANEL_ISA
