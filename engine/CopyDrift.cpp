@@ -114,13 +114,13 @@ SORVANEL_NOINLINE void renderLfoPhases (RenderWorkspace& work, int numSamples, i
 inline float sinOfSmall (float d) noexcept
 {
     const auto d2 = d * d;
-    return d * (1.0f + d2 * (-1.0f / 6.0f + d2 * (1.0f / 120.0f)));
+    return d * mulAdd (d2, mulAdd (d2, 1.0f / 120.0f, -1.0f / 6.0f), 1.0f);
 }
 
 inline float cosOfSmall (float d) noexcept
 {
     const auto d2 = d * d;
-    return 1.0f + d2 * (-0.5f + d2 * (1.0f / 24.0f));
+    return mulAdd (d2, mulAdd (d2, 1.0f / 24.0f, -0.5f), 1.0f);
 }
 
 // The anchor's drift polynomial at u.
@@ -279,10 +279,10 @@ SORVANEL_NOINLINE void renderDrift (RenderWorkspace& work, int lane, int numSamp
             p[q] = ClosedForm ? closedFormPhase (start[q], spacedStep[q], j) : phase[q][j];
             d[q] = sinceAnchor<WrapFree> (offset[q] + p[q], anchorArg[q]);
         }
-        const auto sin0 = anchorSin[0] * cosOfSmall (d[0]) + anchorCos[0] * sinOfSmall (d[0]);
-        const auto sin1 = anchorSin[1] * cosOfSmall (d[1]) + anchorCos[1] * sinOfSmall (d[1]);
-        const auto sin2 = anchorSin[2] * cosOfSmall (d[2]) + anchorCos[2] * sinOfSmall (d[2]);
-        const auto cos3 = anchorCos[3] * cosOfSmall (d[3]) - anchorSin[3] * sinOfSmall (d[3]);
+        const auto sin0 = mulAdd (anchorSin[0], cosOfSmall (d[0]), anchorCos[0] * sinOfSmall (d[0]));
+        const auto sin1 = mulAdd (anchorSin[1], cosOfSmall (d[1]), anchorCos[1] * sinOfSmall (d[1]));
+        const auto sin2 = mulAdd (anchorSin[2], cosOfSmall (d[2]), anchorCos[2] * sinOfSmall (d[2]));
+        const auto cos3 = mulAdd (anchorCos[3], cosOfSmall (d[3]), -(anchorSin[3] * sinOfSmall (d[3])));
 
         const DriftDepths depths { work.driftSmall[j], work.driftLarge[j] };
         const auto u = static_cast<float> (firstU + j);
