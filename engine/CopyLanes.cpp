@@ -192,7 +192,7 @@ SORVANEL_NOINLINE void fillFilterRows (RenderWorkspace& work, size_t l, bool hig
     auto* lowPass = rows.lowPassB[l];
     SORVANEL_INDEPENDENT_ITERATIONS
     for (int j = 0; j < numSamples; ++j)
-        lowPass[j] = polynomialLowPassCoefficient (
+        lowPass[j] = polynomialLowPassCoefficientInRange (
             rate, darkenedCutoff (distanceMetres (ramp[cDistance][j], depth[j]), kCopyDistanceDarkening, ramp[cLowPass][j]));
 }
 

@@ -139,10 +139,11 @@ inline float polynomialDecibelGain (float decibels) noexcept
     return exp2Polynomial (decibels * kLog2TenOver20);
 }
 
-inline float polynomialLowPassCoefficient (double sampleRate, float cutoff) noexcept
+// Of a cutoff within [kMinCutoffHz, kMaxCutoffHz], as every darkened cutoff
+// is: lowPassCoefficient's clamp of the cutoff would change nothing.
+inline float polynomialLowPassCoefficientInRange (double sampleRate, float f) noexcept
 {
     constexpr auto kLog2E = 1.4426950f;
-    const auto f = clampedTo (cutoff, engine::kMinCutoffHz, engine::kMaxCutoffHz);
     // Past 20 the coefficient is at its ceiling whatever e^-x is.
     const auto x = atMost (engine::kTwoPi * f / static_cast<float> (sampleRate), 20.0f);
     // 1 - e^-x: its own series below 1/2, where taking e^-x from one would cancel.

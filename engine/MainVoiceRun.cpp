@@ -83,7 +83,7 @@ SORVANEL_NOINLINE void fillMainRows (RenderWorkspace& work, int numSamples, doub
         const auto metres = distanceMetres (distance[j], depth[j]);
         run.delaySamples[j] = msToSamples (sampleRate, mainDelayMs (metres, delay[j]));
         run.highPassA[j] = highPassCoefficient (rate, highPass[j]);
-        run.lowPassB[j] = polynomialLowPassCoefficient (rate, darkenedCutoff (metres, kMainDistanceDarkening, lowPass[j]));
+        run.lowPassB[j] = polynomialLowPassCoefficientInRange (rate, darkenedCutoff (metres, kMainDistanceDarkening, lowPass[j]));
         run.distanceGain[j] = distanceGain (metres);
         const auto gains = polynomialPanGains (mainPan (pan[j]));
         run.panLeft[j] = gains.left;

@@ -58,7 +58,7 @@ struct RenderWorkspace
             {
                 metres = m;
                 cutoff = c;
-                value = polynomialLowPassCoefficient (rate, darkenedCutoff (m, darkening, c));
+                value = polynomialLowPassCoefficientInRange (rate, darkenedCutoff (m, darkening, c));
             }
             return value;
         }

@@ -108,7 +108,8 @@ inline float pitchDriftCents (DriftDepths depths, float sin2, float cos3) noexce
 // Level, colour and place.
 
 // Distance darkens a voice: its low-pass cutoff falls by up to `darkening` of
-// itself at kDarkeningDistanceMetres.
+// itself at kDarkeningDistanceMetres. Within the low-pass coefficient's range.
+static_assert (engine::kMinLowPassHz >= engine::kMinCutoffHz, "the darkened cutoff is taken as within range");
 inline float darkenedCutoff (float metres, float darkening, float cutoff) noexcept
 {
     const auto closeness = clampedTo (metres / engine::kDarkeningDistanceMetres, 0.0f, 1.0f);
