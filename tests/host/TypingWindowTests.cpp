@@ -135,6 +135,25 @@ protected:
                && info.contains ("Height: " + juce::String (height()) + "\n");
     }
 
+    // For a failure message: which window has the keyboard focus (and
+    // whether it is the editor's), whether a menu is still on the screen and
+    // where Mix stands at the host.
+    std::string focusReport()
+    {
+        juce::String focused, info, ignored;
+        const auto pump = [] { WindowHarness::pump (1); };
+        runTool ({ "xdotool", "getwindowfocus" }, focused, ignored, pump);
+        if (focused.trim().isNotEmpty())
+            runTool ({ "xwininfo", "-id", focused.trim() }, info, ignored, pump);
+        juce::String size;
+        for (const auto& line : juce::StringArray::fromLines (info))
+            if (line.trim().startsWith ("Width:") || line.trim().startsWith ("Height:"))
+                size << line.trim() << " ";
+        return (" [focus on window " + focused.trim() + " " + size.trim() + (editorWindowHasFocus() ? " (the editor's)" : " (not the editor's)")
+                + ", a menu " + (windowShown ("menu") ? "is" : "is not") + " shown, the host sees Mix at " + valueText ("mix") + "]")
+            .toStdString();
+    }
+
     Until windowCloses (const juce::String& title)
     {
         return until ("\"" + title + "\" closes", [this, title] { return ! windowShown (title); });
@@ -254,12 +273,15 @@ protected:
 
         if (auto opened = click (box, until ("the value box opens for typing", [&] { return looksDifferent (screenLook (boxArea), shown); }));
             ! opened)
-            return opened;
+            return opened << focusReport();
         if (auto selected = key ("ctrl+a"); ! selected)
             return selected;
         if (auto typed = type (text); ! typed)
             return typed;
-        return key ("Return", until ("the host sees Mix at " + hostText, [&] { return valueText ("mix") == hostText; }));
+        auto committed = key ("Return", until ("the host sees Mix at " + hostText, [&] { return valueText ("mix") == hostText; }));
+        if (! committed)
+            committed << focusReport();
+        return committed;
     }
 
     // The user preset folder of the run's home, as the plug-in names it.
