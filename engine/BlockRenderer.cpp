@@ -19,7 +19,11 @@ namespace
 {
 bool avx2Available() noexcept
 {
-#if SORVANEL_HAS_AVX2_RUNS
+#if SORVANEL_HAS_AVX2_RUNS && defined(__MINGW32__)
+    // JUCE 7's CPU check built with MinGW asks CPUID leaf 7 with whatever ECX
+    // held before instead of sub-leaf 0, and so never sees AVX2.
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#elif SORVANEL_HAS_AVX2_RUNS
     return juce::SystemStats::hasAVX2() && juce::SystemStats::hasFMA3();
 #else
     return false;

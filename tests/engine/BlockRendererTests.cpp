@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iostream>
 #include <limits>
 
 using namespace enginetest;
@@ -442,14 +443,22 @@ TEST (InstructionSets, TheAvx2RunsAreChosenWhereTheProcessorHasAvx2UnlessTheBase
 {
     SorvanelAudioProcessor p;
     p.prepareToPlay (48000.0, 512);
+    std::cout << "The CPU check picked the " << (p.rendersWithAvx2() ? "AVX2" : "baseline") << " compilation of the runs\n";
+    // The compiler's own check where there is one: JUCE 7's misses AVX2 in
+    // MinGW builds.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
+    const bool hasAvx2 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#else
+    const bool hasAvx2 = juce::SystemStats::hasAVX2() && juce::SystemStats::hasFMA3();
+#endif
 #if defined(__x86_64__) || defined(_M_X64)
-    EXPECT_EQ (p.rendersWithAvx2(), (juce::SystemStats::hasAVX2() && juce::SystemStats::hasFMA3()));
+    EXPECT_EQ (p.rendersWithAvx2(), hasAvx2);
 #else
     EXPECT_FALSE (p.rendersWithAvx2());
 #endif
 
     p.useBaselineInstructionSet (true);
-    EXPECT_EQ (p.rendersWithAvx2(), (juce::SystemStats::hasAVX2() && juce::SystemStats::hasFMA3())) << "the choice waits for the next preparation";
+    EXPECT_EQ (p.rendersWithAvx2(), hasAvx2) << "the choice waits for the next preparation";
     p.prepareToPlay (48000.0, 512);
     EXPECT_FALSE (p.rendersWithAvx2());
 }
