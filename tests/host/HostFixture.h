@@ -25,10 +25,23 @@ namespace sorvanel_host
 //==============================================================================
 // Where the bundle is: the build tree's Sorvanel.vst3, unless the environment
 // variable SORVANEL_VST3_PATH names another one (for example ~/.vst3/...).
+// On Windows it is the module file inside the bundle
+// (Sorvanel.vst3/Contents/x86_64-win/Sorvanel.vst3): JUCE 7's VST3 hosting
+// there does not open the bundle folder.
 inline juce::String bundlePath()
 {
     const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("SORVANEL_VST3_PATH", {});
     return fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String (SORVANEL_VST3_BUNDLE_PATH);
+}
+
+// The module's binary, which a host's loader opens.
+inline juce::File moduleBinary()
+{
+#if JUCE_WINDOWS
+    return juce::File (bundlePath());
+#else
+    return juce::File (bundlePath()).getChildFile ("Contents/x86_64-linux/Sorvanel.so");
+#endif
 }
 
 // What a host's scan finds in the bundle: one description per audio module class.

@@ -10,8 +10,6 @@
 #include <pluginterfaces/vst/ivstunits.h>
 #include <pluginterfaces/vst/vsttypes.h>
 
-#include <dlfcn.h>
-
 using namespace sorvanel_host;
 
 namespace
@@ -135,22 +133,35 @@ TEST (HostFactory, ClassInformationMatchesItsIdentity)
 {
     using namespace Steinberg;
 
-    const auto binary = juce::File (bundlePath()).getChildFile ("Contents/x86_64-linux/Sorvanel.so");
+    const auto binary = moduleBinary();
     ASSERT_TRUE (binary.existsAsFile()) << binary.getFullPathName();
 
-    void* handle = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE (handle, nullptr) << dlerror();
+    juce::DynamicLibrary library;
+    ASSERT_TRUE (library.open (binary.getFullPathName())) << binary.getFullPathName();
 
+    // The entry and exit points each platform's hosts call around the factory.
+#if JUCE_WINDOWS
+    using EntryFn = bool (PLUGIN_API*)();
+    const char* entryName = "InitDll";
+    const char* exitName = "ExitDll";
+#else
     using EntryFn = bool (*) (void*);
-    using ExitFn = bool (*)();
-    using FactoryFn = IPluginFactory* (*)();
-    auto moduleEntry = reinterpret_cast<EntryFn> (dlsym (handle, "ModuleEntry"));
-    auto moduleExit = reinterpret_cast<ExitFn> (dlsym (handle, "ModuleExit"));
-    auto getFactory = reinterpret_cast<FactoryFn> (dlsym (handle, "GetPluginFactory"));
+    const char* entryName = "ModuleEntry";
+    const char* exitName = "ModuleExit";
+#endif
+    using ExitFn = bool (PLUGIN_API*)();
+    using FactoryFn = IPluginFactory* (PLUGIN_API*)();
+    auto moduleEntry = reinterpret_cast<EntryFn> (library.getFunction (entryName));
+    auto moduleExit = reinterpret_cast<ExitFn> (library.getFunction (exitName));
+    auto getFactory = reinterpret_cast<FactoryFn> (library.getFunction ("GetPluginFactory"));
     ASSERT_NE (moduleEntry, nullptr);
     ASSERT_NE (moduleExit, nullptr);
     ASSERT_NE (getFactory, nullptr);
-    ASSERT_TRUE (moduleEntry (handle));
+#if JUCE_WINDOWS
+    ASSERT_TRUE (moduleEntry());
+#else
+    ASSERT_TRUE (moduleEntry (library.getNativeHandle()));
+#endif
 
     {
         IPluginFactory* factory = getFactory();
@@ -228,7 +239,7 @@ TEST (HostFactory, ClassInformationMatchesItsIdentity)
     }
 
     EXPECT_TRUE (moduleExit());
-    dlclose (handle);
+    library.close();
 }
 
 //==============================================================================

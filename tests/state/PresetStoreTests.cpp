@@ -1,10 +1,13 @@
 // The user preset store in a temporary home folder.
 #include "StateTestHelpers.h"
 
+#ifndef _WIN32
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace statetest;
 
@@ -49,6 +52,7 @@ juce::StringArray entriesOf (const juce::File& folder)
     return names;
 }
 
+#ifndef _WIN32
 // While alive, files this process writes cannot grow past a few hundred
 // bytes: a write beyond that fails as it does on a full disk. The limit is
 // enforced for root as well, unlike permission bits.
@@ -73,6 +77,7 @@ struct DiskFullForThisProcess
     void (*previousHandler) (int) = nullptr;
     bool ok = false;
 };
+#endif
 } // namespace
 
 TEST_F (PresetStoreTest, FoldersLieInTheUsersApplicationDataFolder)
@@ -212,7 +217,8 @@ TEST_F (PresetStoreTest, OperationsActOnExactlyTheListedFile)
     EXPECT_FALSE (store.loadPreset ("Mix 1.2", loaded));
     EXPECT_FALSE (store.deletePresetFile ("Mix 1.2"));
     EXPECT_FALSE (store.renamePresetFile ("Mix 1.2", "X"));
-    EXPECT_FALSE (store.deletePresetFile ("mix 12")); // case matters here
+    if (juce::File::areFileNamesCaseSensitive()) // elsewhere it names that same file
+        EXPECT_FALSE (store.deletePresetFile ("mix 12"));
     EXPECT_FALSE (store.deletePresetFile ("../Presets/Mix 12"));
     EXPECT_FALSE (store.deletePresetFile (""));
     EXPECT_EQ (store.getPresetNames(), juce::StringArray ({ "Mix 12", "Renamed" }));
@@ -306,6 +312,7 @@ TEST_F (PresetStoreTest, FailedSavesKeepTheOldPresetAndLeaveNoTemporaryFile)
         ASSERT_TRUE (target.deleteRecursively());
     }
 
+#ifndef _WIN32
     // The disk fills up while the file is written: the write falls short.
     {
         SCOPED_TRACE ("disk full");
@@ -320,6 +327,7 @@ TEST_F (PresetStoreTest, FailedSavesKeepTheOldPresetAndLeaveNoTemporaryFile)
         EXPECT_EQ (entriesOf (folder()), juce::StringArray ("Kept.xml"));
         EXPECT_EQ (store.getPresetNames(), listed);
     }
+#endif
 
     // A file stands where the presets folder must be.
     {
@@ -332,6 +340,7 @@ TEST_F (PresetStoreTest, FailedSavesKeepTheOldPresetAndLeaveNoTemporaryFile)
         EXPECT_EQ (entriesOf (folder().getParentDirectory()), juce::StringArray ("Presets"));
     }
 
+#ifndef _WIN32
     // The folder lies on a file system where nothing can be created: /proc.
     {
         SCOPED_TRACE ("read-only file system");
@@ -341,6 +350,7 @@ TEST_F (PresetStoreTest, FailedSavesKeepTheOldPresetAndLeaveNoTemporaryFile)
         EXPECT_FALSE (juce::File ("/proc/self/sorvanel-home").exists());
         clearUserData(); // puts HOME back
     }
+#endif
 }
 
 TEST_F (PresetStoreTest, UnreadableAndVanishedFilesLoadAsFailures)
@@ -350,6 +360,7 @@ TEST_F (PresetStoreTest, UnreadableAndVanishedFilesLoadAsFailures)
     juce::ValueTree tree;
     EXPECT_FALSE (store.loadPreset ("Gone", tree));
 
+#ifndef _WIN32
     // A dangling link is no preset.
     ASSERT_EQ (::symlink ("/nonexistent/target.xml", folder().getChildFile ("Dangling.xml").getFullPathName().toRawUTF8()), 0);
     EXPECT_FALSE (store.loadPreset ("Dangling", tree));
@@ -366,11 +377,13 @@ TEST_F (PresetStoreTest, UnreadableAndVanishedFilesLoadAsFailures)
     ASSERT_EQ (::symlink (writeOnly, folder().getChildFile ("Locked.xml").getFullPathName().toRawUTF8()), 0);
     ASSERT_TRUE (store.getPresetNames().contains ("Locked"));
     EXPECT_FALSE (store.loadPreset ("Locked", tree));
+#endif
     EXPECT_FALSE (tree.isValid());
 }
 
 TEST_F (PresetStoreTest, AnUnusableApplicationDataFolderFailsCleanly)
 {
+#ifndef _WIN32 // Windows takes the folder from the user's profile, not from $HOME
     for (const char* home : { "", "/" })
     {
         SCOPED_TRACE (std::string ("HOME=\"") + home + "\"");
@@ -389,6 +402,7 @@ TEST_F (PresetStoreTest, AnUnusableApplicationDataFolderFailsCleanly)
     }
     clearUserData(); // puts HOME back
     EXPECT_FALSE (juce::File ("/.config/KelbrinAudio").exists());
+#endif
 
     PresetStore unset; // identity never handed over
     EXPECT_EQ (unset.getBaseFolder(), juce::File());

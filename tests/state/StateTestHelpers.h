@@ -11,7 +11,8 @@
 namespace statetest
 {
 // The temporary home folder the whole test binary runs in (TempHome.cpp sets
-// $HOME before main, so JUCE's userApplicationDataDirectory lies inside it).
+// $HOME before main, so JUCE's userApplicationDataDirectory lies inside it;
+// on Windows, the home folder of the tests' own profile).
 juce::File temporaryHome();
 
 // Removes the application-data folder of the temporary home.

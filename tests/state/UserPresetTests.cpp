@@ -51,7 +51,14 @@ TEST_F (UserPresetTest, SavesIntoTheFolderOfItsIdentity)
 TEST_F (UserPresetTest, FailedSaveLeavesTheStatus)
 {
     p.setCurrentPreset ("Before", false, true);
+#ifdef _WIN32
+    // A file stands where the presets folder must be.
+    const auto folder = userPresetStore().getPresetsFolder();
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+#else
     ::setenv ("HOME", "", 1);
+#endif
     EXPECT_FALSE (presets.saveUserPreset ("x"));
     clearUserData();
     EXPECT_EQ (presets.getCurrentPresetDisplayName(), "Before *");

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows bundle and its test programs
+# (scripts/build-windows.sh --tests, in build-windows/) and runs them under
+# Wine with CTest: the engine tests, the state tests and the host-level tests
+# that load the Windows bundle. Wine runs in a prefix of the build directory's
+# own (build-windows/wine-prefix) and without a display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+export BUILD_DIR=${BUILD_DIR:-build-windows}
+bash scripts/build-windows.sh --tests
+
+cd "$BUILD_DIR"
+env -u DISPLAY ctest --no-tests=error --output-on-failure -j"$(nproc)"
+grep -h -m1 'The CPU check picked' Testing/Temporary/LastTest.log || true

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs a Windows test program under Wine, in a prefix of the build's own:
+#   run-in-wine.sh PREFIX PROGRAM [ARGS...]
+# The first run creates the prefix; runs started meanwhile wait for it.
+set -euo pipefail
+
+export WINEPREFIX=$1
+shift
+export WINEARCH=win64
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko installer prompts, no desktop menu entries.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# This prefix's application-data folder is the tests' own to write and clear.
+export SORVANEL_PRIVATE_APPDATA=1
+
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+mkdir -p "$(dirname "$WINEPREFIX")"
+(
+    flock 9
+    if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+        "$wine" wineboot --init > /dev/null 2>&1
+        "$wineserver" -w
+    fi
+) 9> "$WINEPREFIX.lock"
+
+# The programs write text-mode CRLF lines; CTest reads test lists as LF.
+"$wine" "$@" | tr -d '\r'
