@@ -119,7 +119,10 @@ build_image_libraries() {
 
     rm -rf "$deps"
     mkdir -p "$deps/src" "$prefix"
-    (cd "$deps/src" && apt-get source -qq --only-source libpng1.6 libjpeg-turbo)
+    # As root, apt's download user could not write into the build directory.
+    local sandbox=()
+    [[ $(id -u) -ne 0 ]] || sandbox=(-o APT::Sandbox::User=root)
+    (cd "$deps/src" && apt-get source -qq "${sandbox[@]}" --only-source libpng1.6 libjpeg-turbo)
     local png_src jpeg_src
     png_src=$(find "$deps/src" -maxdepth 1 -type d -name 'libpng1.6-*' | head -n1)
     jpeg_src=$(find "$deps/src" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)
