@@ -23,6 +23,13 @@ mkdir -p "$(dirname "$WINEPREFIX")"
         "$wine" wineboot --init > /dev/null 2>&1
         "$wineserver" -w
     fi
+    # JUCE's hidden message window is a real window: without an X display,
+    # Wine's null driver makes it, so no test needs a display. (Without a
+    # window JUCE posts its messages to no window, and some never arrived.)
+    if ! grep -q '^"Graphics"="x11,null"' "$WINEPREFIX/user.reg" 2> /dev/null; then
+        "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11,null /f > /dev/null 2>&1
+        "$wineserver" -w
+    fi
 ) 9> "$WINEPREFIX.lock"
 
 # The programs write text-mode CRLF lines; CTest reads test lists as LF.
