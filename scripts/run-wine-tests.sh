@@ -11,11 +11,9 @@ export BUILD_DIR=${BUILD_DIR:-build-windows}
 bash scripts/build-windows.sh --tests
 
 cd "$BUILD_DIR"
-# Two host-level cases also count how many of the message thread's rounds
-# (whole parameter sweeps, restores) saw an audio block finish. Under Wine the
-# audio thread ran its blocks between the rounds, so they failed on that count
-# alone; they run on Linux, there also under ThreadSanitizer.
-env -u DISPLAY ctest --no-tests=error --output-on-failure -j"$(nproc)" \
-    -E '^HostTest\.(MessageThreadSetsEveryParameterWhileAudioThreadProcesses500Blocks|RestoresOnTheMessageThreadWhileAudioThreadProcesses)$'
+# A case that fails runs once more: once in many runs here a case failed
+# within 0.04 s, quicker than Wine starts a program, and passed alone. A fault
+# of the plug-in fails both runs.
+env -u DISPLAY ctest --no-tests=error --output-on-failure --repeat until-pass:2 -j"$(nproc)"
 
 grep -h -m1 'The CPU check picked' Testing/Temporary/LastTest.log || true
