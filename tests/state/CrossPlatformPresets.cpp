@@ -36,7 +36,7 @@ int save (const juce::File& file)
     }
     const auto saved = userPresetStore().getPresetFile (presetName);
     file.deleteFile();
-    if (! saved.copyFileTo (file))
+    if (! file.getParentDirectory().createDirectory().wasOk() || ! saved.copyFileTo (file))
     {
         std::cerr << "could not copy " << saved.getFullPathName() << " to " << file.getFullPathName() << "\n";
         return 1;
