@@ -17,6 +17,22 @@ juce::File findApplicationDataFolder()
     return folder;
 }
 
+// What JUCE's TemporaryFile adds to the target's name for a save's hidden
+// temporary file: a leading dot, "_temp" and up to eight hex digits.
+constexpr int temporaryNameExtraLength = 1 + 5 + 8;
+
+// Windows' own list, COM0 and LPT0 included; the forms with superscript
+// digits and CONIN$ cannot survive the cleaning.
+constexpr const char* reservedDeviceNames[] = { "CON",  "PRN",  "AUX",  "NUL",  "COM0", "COM1", "COM2", "COM3",
+                                                "COM4", "COM5", "COM6", "COM7", "COM8", "COM9", "LPT0", "LPT1",
+                                                "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9" };
+
+// The length Windows counts a path in.
+int utf16Length (const juce::String& path)
+{
+    return static_cast<int> (juce::CharPointer_UTF16::getBytesRequiredFor (path.getCharPointer()) / 2);
+}
+
 // The whole block or nothing: a short write (a full disk) is a failure, and
 // the flush makes the data durable before the file replaces a preset.
 bool writeWholeFile (const juce::File& file, const juce::MemoryBlock& data)
@@ -117,8 +133,27 @@ juce::File PresetStore::findListedPresetFile (const juce::String& listedName) co
 
 bool PresetStore::wouldReplaceExistingPreset (const juce::String& typedName) const
 {
+    // Windows reports a device name as an existing file.
     const auto file = getPresetFile (typedName);
-    return file != juce::File() && file.exists();
+    return isWritablePresetFile (file) && file.exists();
+}
+
+bool PresetStore::isReservedDeviceName (const juce::String& cleanedName)
+{
+    const auto name = cleanedName.trim();
+    for (const auto* reserved : reservedDeviceNames)
+        if (name.equalsIgnoreCase (reserved))
+            return true;
+    return false;
+}
+
+bool PresetStore::isWritablePresetFile (const juce::File& target) const
+{
+    if (target == juce::File() || isReservedDeviceName (target.getFileNameWithoutExtension()))
+        return false;
+
+    const auto longestPath = static_cast<juce::int64> (utf16Length (target.getFullPathName())) + temporaryNameExtraLength;
+    return longestPath <= maxPathLength;
 }
 
 bool PresetStore::loadPreset (const juce::String& listedName, juce::ValueTree& state) const
@@ -155,6 +190,10 @@ bool PresetStore::savePreset (const juce::String& typedName, const juce::ValueTr
     if (folder == juce::File() || ! state.isValid())
         return false;
 
+    const auto target = folder.getChildFile (sanitisePresetName (typedName) + fileExtension);
+    if (! isWritablePresetFile (target))
+        return false;
+
     const auto xml = state.createXml();
     if (xml == nullptr)
         return false;
@@ -163,7 +202,6 @@ bool PresetStore::savePreset (const juce::String& typedName, const juce::ValueTr
         return false;
 
     // Replacing a folder would delete it if it were empty.
-    const auto target = folder.getChildFile (sanitisePresetName (typedName) + fileExtension);
     if (target.isDirectory())
         return false;
 
@@ -189,7 +227,7 @@ bool PresetStore::renamePresetFile (const juce::String& oldListedName, const juc
         return false;
 
     const auto target = getPresetFile (newTypedName);
-    if (target == juce::File() || target.exists())
+    if (! isWritablePresetFile (target) || target.exists())
         return false;
 
     return source.moveFileTo (target);

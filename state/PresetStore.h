@@ -4,6 +4,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <limits>
+
 // The user preset files in the user's application-data folder.
 // The store keeps no list and no open file: every operation looks at the
 // folder afresh. Message thread only.
@@ -36,8 +38,20 @@ public:
     // The listed file of this exact name, or File() if none is listed.
     juce::File findListedPresetFile (const juce::String& listedName) const;
 
-    // Whether saving under this typed name would replace an existing file.
+    // Whether saving under this typed name would replace an existing file;
+    // false for a name no save may write (isWritablePresetFile).
     bool wouldReplaceExistingPreset (const juce::String& typedName) const;
+
+    // Whether a save or a rename may write this preset file: its name is not
+    // a device name Windows reserves, and the paths a save writes (the file
+    // and its temporary file) fit within maxPathLength.
+    bool isWritablePresetFile (const juce::File& target) const;
+
+    // CON, PRN, AUX, NUL, COM0 to COM9 and LPT0 to LPT9, in any case and with
+    // blanks around them. Windows opens the device for such a name, even with
+    // an extension ("CON.xml"); refused on every system, so that a folder of
+    // presets can move to Windows whole.
+    static bool isReservedDeviceName (const juce::String& cleanedName);
 
     // The listed names: every "*.xml" file of the presets folder that is not
     // hidden and does not start with a dot (a save's temporary file), sorted
@@ -52,11 +66,13 @@ public:
     // Writes the state under the cleaned name, through a hidden temporary
     // file of its own that then replaces the target whole. A save that fails
     // (the target is a folder, the disk is full, the folder cannot be
-    // written) leaves any existing preset as it was and no temporary file.
+    // written, the name is not writable) leaves any existing preset as it was
+    // and no temporary file.
     bool savePreset (const juce::String& typedName, const juce::ValueTree& state) const;
 
     // Moves the listed preset to the cleaned new name; false if the old one
-    // is not listed, the new name is blank, or its file exists.
+    // is not listed, the new name is blank or not writable, or its file
+    // exists.
     bool renamePresetFile (const juce::String& oldListedName, const juce::String& newTypedName) const;
 
     bool deletePresetFile (const juce::String& listedName) const;
@@ -68,6 +84,18 @@ public:
     static bool isTemporaryFile (const juce::File& file);
 
     PluginInfo pluginInfo;
+
+    // The longest full path, in UTF-16 units, that a save may write. JUCE's
+    // file calls on Windows pass plain paths, which stop at MAX_PATH (260
+    // with the terminating null) unless the host process opted into long
+    // paths, and a plug-in cannot know that it did; elsewhere the file
+    // system reports a path too long as a failed write of its own.
+#if JUCE_WINDOWS
+    static constexpr int platformMaxPathLength = 259;
+#else
+    static constexpr int platformMaxPathLength = std::numeric_limits<int>::max();
+#endif
+    int maxPathLength = platformMaxPathLength;
 
 private:
     juce::Array<juce::File> findPresetFiles() const;

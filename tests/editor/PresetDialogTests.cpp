@@ -141,6 +141,24 @@ TEST_F (PresetDialogTest, BlankNameSavesNothing)
     EXPECT_TRUE (userPresets().isEmpty());
 }
 
+// A name no save may write (Windows reports the device as an existing file):
+// no question, no confirmation, nothing written.
+TEST_F (PresetDialogTest, DeviceNamesAreNeitherSavedNorConfirmed)
+{
+    writePreset ("Pad", 10.0f);
+    for (const auto* typed : { "CON", "nul", "Com1!" })
+    {
+        saveAs (typed);
+        EXPECT_FALSE (opens ("Overwrite Preset?")) << typed;
+        EXPECT_FALSE (opens (kSuccess)) << typed;
+
+        renameTo ("Pad", typed);
+        EXPECT_FALSE (opens ("Overwrite Preset?")) << typed;
+        EXPECT_FALSE (opens (kSuccess)) << typed;
+        EXPECT_EQ (userPresets(), juce::StringArray ("Pad")) << typed;
+    }
+}
+
 TEST_F (PresetDialogTest, LoadedUserPresetIsOfferedAndReplacedOnlyWhenConfirmed)
 {
     ASSERT_TRUE (processor->saveUserPreset ("Vox"));
