@@ -1,5 +1,11 @@
 #include "HostWindow.h"
 
+#if JUCE_WINDOWS
+ #define NOMINMAX
+ #define WIN32_LEAN_AND_MEAN
+ #include <windows.h>
+#endif
+
 namespace sorvanel_host
 {
 HostWindow::HostWindow (std::unique_ptr<juce::AudioProcessorEditor> editor, juce::Point<int> screenTopLeft)
@@ -24,9 +30,15 @@ HostWindow::~HostWindow()
 
 unsigned long HostWindow::nativeWindow() const
 {
-    if (auto* peer = getPeer())
-        return (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
-    return 0;
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return 0;
+#if JUCE_WINDOWS
+    // Under Wine a top-level window's X window is kept as this property.
+    return (unsigned long) (juce::pointer_sized_uint) GetPropA ((HWND) peer->getNativeHandle(), "__wine_x11_whole_window");
+#else
+    return (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
+#endif
 }
 
 void HostWindow::childBoundsChanged (juce::Component* child)

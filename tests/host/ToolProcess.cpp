@@ -1,7 +1,18 @@
 #include "ToolProcess.h"
 
+#if JUCE_WINDOWS
+ #include "ToolRelay.h"
+#endif
+
 namespace sorvanel_host
 {
+#if JUCE_WINDOWS
+bool runTool (const juce::StringArray& command, juce::String& output, juce::String& error,
+              const std::function<void()>& whileWaiting, int timeoutMs)
+{
+    return ToolRelay::instance().run (command, output, error, whileWaiting, timeoutMs);
+}
+#else
 bool runTool (const juce::StringArray& command, juce::String& output, juce::String& error,
               const std::function<void()>& whileWaiting, int timeoutMs)
 {
@@ -42,4 +53,5 @@ bool runTool (const juce::StringArray& command, juce::String& output, juce::Stri
     }
     return true;
 }
+#endif
 } // namespace sorvanel_host

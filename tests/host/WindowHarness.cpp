@@ -186,6 +186,16 @@ bool WindowHarness::isPluginWindowShown()
     if (window == nullptr || window->nativeWindow() == 0)
         return false;
 
+#if JUCE_WINDOWS
+    // Under Wine the plug-in's child window draws into the X window of the
+    // host's: that one must be viewable at the editor's size.
+    juce::String info, ignored;
+    const auto size = editorSize();
+    return runTool ({ "xwininfo", "-id", juce::String (window->nativeWindow()) }, info, ignored, {})
+        && info.contains ("Map State: IsViewable")
+        && info.contains ("Width: " + juce::String (size.getWidth()) + "\n")
+        && info.contains ("Height: " + juce::String (size.getHeight()) + "\n");
+#else
     juce::String tree, info, ignored;
     if (! runTool ({ "xwininfo", "-tree", "-id", juce::String (window->nativeWindow()) }, tree, ignored, {}))
         return false;
@@ -212,6 +222,7 @@ bool WindowHarness::isPluginWindowShown()
         return false;
 
     return runTool ({ "xwininfo", "-id", innermost }, info, ignored, {}) && info.contains ("Map State: IsViewable");
+#endif
 }
 
 //==============================================================================

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include <X11/Xlib.h>
+#if ! JUCE_WINDOWS
+ #include <X11/Xlib.h>
 
 namespace
 {
@@ -14,13 +15,16 @@ namespace
 // them, as every real host does with its own handler.
 int ignoreXError (Display*, XErrorEvent*) { return 0; }
 } // namespace
+#endif
 
 // The test's main thread becomes JUCE's message thread, as a host's UI
 // thread is. With --screenshot the binary renders a picture instead of
 // running the tests (Screenshot.h).
 int main (int argc, char** argv)
 {
+#if ! JUCE_WINDOWS
     XSetErrorHandler (ignoreXError);
+#endif
 
     const juce::StringArray arguments (argv + 1, argc - 1);
     if (arguments.contains ("--screenshot"))

@@ -1,5 +1,8 @@
 #include "EditorGeometry.h"
+#include "ToolProcess.h"
 #include "WindowFixture.h"
+
+#include <cmath>
 
 namespace sorvanel_host
 {
@@ -7,9 +10,6 @@ namespace geometry = editor_geometry;
 
 namespace
 {
-// The default size on a 1920 x 1040 screen at 100 %: 0.67 of the height,
-// at the aspect 1.56.
-constexpr int kDefaultWidth = 1087, kDefaultHeight = 697;
 constexpr int kMixKnob = 5;
 
 // How far the user drags the corner resizer: to about 1300 x 833.
@@ -19,6 +19,27 @@ const juce::Point<int> kCornerDrag { 213, 136 };
 class EditorWindowTest : public WindowTest
 {
 protected:
+    // The default size at 100 %: 0.67 of the usable height (the editor rounds
+    // it in single precision), at the aspect 1.56, 600 to 1760 pixels wide and
+    // no wider than the usable area (1087 x 697 on 1920 x 1040).
+    static juce::Rectangle<int> defaultSizeFor (juce::Rectangle<int> usable)
+    {
+        const auto aspect = (double) 1.56f;
+        const auto height = std::round (0.67f * (float) usable.getHeight());
+        const auto width = juce::jlimit (600, juce::jmin (usable.getWidth(), 1760), (int) std::round (height * aspect));
+        return { width, (int) std::round (width / aspect) };
+    }
+
+    // The usable area of the screen the host's window is on, as the host's
+    // own windowing sees it.
+    static juce::Rectangle<int> usableArea()
+    {
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        return display != nullptr ? display->userArea : juce::Rectangle<int>();
+    }
+
+    juce::Rectangle<int> defaultSize() { return defaultSizeFor (usableArea()); }
+
     juce::Point<int> mixKnob()
     {
         const auto panel = geometry::mainPanel (editorSize().getWidth(), editorSize().getHeight());
@@ -48,16 +69,22 @@ protected:
     }
 };
 
+// A bare X server has no task bar: the whole screen is usable.
 TEST_F (EditorWindowTest, OpensAtTheDefaultSizeForTheScreen)
 {
+    juce::String screen, error;
+    ASSERT_TRUE (runTool ({ "xdotool", "getdisplaygeometry" }, screen, error, {})) << error;
+    const auto screenSize = juce::StringArray::fromTokens (screen, false);
+    ASSERT_EQ (usableArea(), juce::Rectangle<int> (screenSize[0].getIntValue(), screenSize[1].getIntValue()));
+
     ASSERT_TRUE (openEditor());
-    EXPECT_EQ (editorSize(), juce::Rectangle<int> (kDefaultWidth, kDefaultHeight));
+    EXPECT_EQ (editorSize(), defaultSize()) << "on a usable area of " << usableArea().toString();
 }
 
 TEST_F (EditorWindowTest, KnobDragReachesTheHostAndUndoBringsItBack)
 {
     ASSERT_TRUE (openEditor());
-    ASSERT_EQ (editorSize(), juce::Rectangle<int> (kDefaultWidth, kDefaultHeight));
+    ASSERT_EQ (editorSize(), defaultSize());
 
     const auto mixBefore = valueText ("mix");
     const auto normalisedBefore = value ("mix");
@@ -119,7 +146,7 @@ TEST_F (EditorWindowTest, ReopensAtTheSizeTheUserDraggedItTo)
     ASSERT_TRUE (openEditor());
     juce::Rectangle<int> resized;
     ASSERT_TRUE (dragCorner (kCornerDrag, resized));
-    EXPECT_NE (resized, juce::Rectangle<int> (kDefaultWidth, kDefaultHeight));
+    EXPECT_NE (resized, defaultSize());
     EXPECT_NEAR ((double) resized.getWidth() / resized.getHeight(), 1.56, 0.01) << resized.toString();
 
     for (int round = 0; round < 2; ++round)

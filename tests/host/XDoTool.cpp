@@ -2,12 +2,38 @@
 
 #include "ToolProcess.h"
 
-#include <X11/Xlib.h>
+#if ! JUCE_WINDOWS
+ #include <X11/Xlib.h>
+#endif
 
 namespace sorvanel_host
 {
 XDoTool::XDoTool (std::function<void()> waiting) : whileWaiting (std::move (waiting)) {}
 
+#if JUCE_WINDOWS
+// Under Wine, through the relay: a Windows program has no X connection.
+XDoTool::~XDoTool() = default;
+
+std::optional<juce::Point<int>> XDoTool::pointerPosition()
+{
+    juce::String output, ignored;
+    if (! runTool ({ "xdotool", "getmouselocation", "--shell" }, output, ignored, whileWaiting))
+        return std::nullopt;
+
+    // One "NAME=value" a line: X, Y, SCREEN, WINDOW.
+    std::optional<int> x, y;
+    for (const auto& line : juce::StringArray::fromLines (output))
+    {
+        if (line.startsWith ("X="))
+            x = line.substring (2).getIntValue();
+        else if (line.startsWith ("Y="))
+            y = line.substring (2).getIntValue();
+    }
+    if (! x || ! y)
+        return std::nullopt;
+    return juce::Point<int> (*x, *y);
+}
+#else
 XDoTool::~XDoTool()
 {
     if (display != nullptr)
@@ -28,6 +54,7 @@ std::optional<juce::Point<int>> XDoTool::pointerPosition()
         return std::nullopt;
     return juce::Point<int> (rootX, rootY);
 }
+#endif
 
 // xdotool's own --sync waits for the pointer to move, for seconds when it
 // already stands there; so the move goes out plain and the pointer is polled.
