@@ -28,14 +28,14 @@ protected:
         return p.captureFullState();
     }
 
-    // Every entry of the folder, hidden ones included.
-    juce::StringArray entries() const
+    // Every entry of the folder, hidden ones included, as "a|b|c".
+    juce::String entries() const
     {
         juce::StringArray names;
         for (const auto& entry : folder().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
             names.add (entry.getFileName());
         names.sort (false);
-        return names;
+        return names.joinIntoString ("|");
     }
 
     // Saves and renames "Kept" to the typed name, expecting both to be
@@ -55,12 +55,12 @@ protected:
             EXPECT_TRUE (store.wouldReplaceExistingPreset (typed));
             EXPECT_TRUE (store.deletePresetFile (file.getFileNameWithoutExtension()));
         }
-        EXPECT_EQ (entries(), juce::StringArray ("Kept.xml"));
+        EXPECT_EQ (entries(), "Kept.xml");
 
         EXPECT_EQ (store.renamePresetFile ("Kept", typed), writable);
         if (writable)
             EXPECT_TRUE (store.renamePresetFile (file.getFileNameWithoutExtension(), "Kept"));
-        EXPECT_EQ (entries(), juce::StringArray ("Kept.xml"));
+        EXPECT_EQ (entries(), "Kept.xml");
         EXPECT_EQ (keptFile().loadFileAsString(), kept);
     }
 
@@ -135,7 +135,7 @@ TEST_F (UnwritableNameTest, AnExistingFileOfAReservedNameStaysUsable)
     EXPECT_TRUE (store.renamePresetFile ("con", "Console"));
     EXPECT_FALSE (store.renamePresetFile ("Console", "con"));
     EXPECT_TRUE (store.deletePresetFile ("Console"));
-    EXPECT_EQ (entries(), juce::StringArray ("Kept.xml"));
+    EXPECT_EQ (entries(), "Kept.xml");
 }
 #endif
 
