@@ -33,4 +33,6 @@ mkdir -p "$(dirname "$WINEPREFIX")"
 ) 9> "$WINEPREFIX.lock"
 
 # The programs write text-mode CRLF lines; CTest reads test lists as LF.
-"$wine" "$@" | tr -d '\r'
+# Line by line, so that a program waiting for an answer to what it printed
+# (the window tests' tool relay) is not kept waiting.
+"$wine" "$@" | stdbuf -oL tr -d '\r'
