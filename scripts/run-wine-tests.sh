@@ -3,7 +3,8 @@
 # (scripts/build-windows.sh --tests, in build-windows/) and runs them under
 # Wine with CTest: the engine tests, the state tests and the host-level tests
 # that load the Windows bundle. Wine runs in a prefix of the build directory's
-# own (build-windows/wine-prefix) and without a display.
+# own (build-windows/wine-prefix) and without a display; the real-window
+# tests bring their own Xvfb screens and prefix (wine-prefix-window).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
