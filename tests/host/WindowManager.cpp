@@ -1,7 +1,25 @@
 #include "WindowManager.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#if JUCE_WINDOWS
+namespace sorvanel_host
+{
+// A Windows build under Wine has no X connection of its own to watch a
+// window manager with; the cases under one run on Linux.
+WindowManager::~WindowManager() = default;
+
+bool WindowManager::start (const std::function<void()>&, int)
+{
+    error = "no window manager for a Windows build under Wine";
+    return false;
+}
+
+void WindowManager::timerCallback() {}
+
+void WindowManager::poke() {}
+} // namespace sorvanel_host
+#else
+ #include <X11/Xatom.h>
+ #include <X11/Xlib.h>
 
 namespace sorvanel_host
 {
@@ -91,3 +109,4 @@ void WindowManager::poke()
     XFlush (display);
 }
 } // namespace sorvanel_host
+#endif
