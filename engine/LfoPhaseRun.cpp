@@ -1,11 +1,10 @@
 #include "engine/LfoPhaseRun.h"
 
 #include "engine/DspFunctions.h"
+#include "engine/FloatSpacing.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 inline namespace SORVANEL_ISA
 {
@@ -21,22 +20,11 @@ namespace
 // and the smallest phases have no closed form (0 steps).
 int closedFormSteps (float p, float step, int remaining, float& spacedStep) noexcept
 {
-    std::int32_t bits;
-    std::memcpy (&bits, &p, sizeof bits);
-    const auto exponentBits = bits & 0x7f800000;
-    // From 2^-100 up, the spacing 2^(e-23) is a normal float.
-    if (! (bits > 0 && exponentBits >= (27 << 23) && exponentBits != 0x7f800000 && step > 0.0f))
+    FloatSpacing at;
+    if (! (step > 0.0f && findFloatSpacing (p, at) && roundStepToSpacing (step, at.spacing, spacedStep)
+           && spacedStep > 0.0f))
         return 0;
-
-    float binade;
-    std::memcpy (&binade, &exponentBits, sizeof binade);
-    const auto spacing = binade * 0x1p-23f;
-    const auto units = step / spacing; // exact: a power-of-two scale
-    const auto whole = std::floor (units);
-    const auto rest = units - whole;
-    spacedStep = (rest < 0.5f ? whole : whole + 1.0f) * spacing;
-    if (rest == 0.5f || spacedStep <= 0.0f)
-        return 0;
+    const auto binade = at.binade;
 
     // Every stepped value stays below both limits; exact in double.
     const auto limit = std::min (2.0 * static_cast<double> (binade), static_cast<double> (kTwoPi));

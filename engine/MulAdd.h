@@ -3,6 +3,7 @@
 #include "engine/InstructionSet.h"
 
 #include <cmath>
+#include <type_traits>
 
 inline namespace SORVANEL_ISA
 {
@@ -10,17 +11,10 @@ inline namespace SORVANEL_ISA
 // AVX2 runs with GCC and clang) and twice elsewhere. Written out where the
 // runs fuse, so that every loop computing a formula rounds it the same way:
 // the compilers are told not to fuse on their own.
-inline float mulAdd (float a, float b, float c) noexcept
+template <typename Float>
+inline Float mulAdd (Float a, Float b, Float c) noexcept
 {
-#if defined(__FMA__)
-    return std::fma (a, b, c);
-#else
-    return a * b + c;
-#endif
-}
-
-inline double mulAdd (double a, double b, double c) noexcept
-{
+    static_assert (std::is_floating_point_v<Float>);
 #if defined(__FMA__)
     return std::fma (a, b, c);
 #else

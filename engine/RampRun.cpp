@@ -1,9 +1,9 @@
 #include "engine/RampRun.h"
 
+#include "engine/FloatSpacing.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 inline namespace SORVANEL_ISA
 {
@@ -22,22 +22,13 @@ int closedFormAdds (float v, float step, int remaining, float& spacedStep) noexc
     const auto magnitude = negative ? -v : v;
     const auto towards = negative ? -step : step; // the step as it moves the magnitude
 
-    std::int32_t bits;
-    std::memcpy (&bits, &magnitude, sizeof bits);
-    const auto exponentBits = bits & 0x7f800000;
-    // From 2^-100 up, the spacing 2^(e-23) is a normal float.
-    if (! (magnitude > 0.0f && exponentBits >= (27 << 23) && exponentBits != 0x7f800000 && std::isfinite (step)))
+    FloatSpacing at;
+    float spaced = 0.0f;
+    if (! (magnitude > 0.0f && findFloatSpacing (magnitude, at) && std::isfinite (step)
+           && roundStepToSpacing (towards, at.spacing, spaced)))
         return 0;
-
-    float binade;
-    std::memcpy (&binade, &exponentBits, sizeof binade);
-    const auto spacing = binade * 0x1p-23f;
-    const auto units = towards / spacing; // exact: a power-of-two scale
-    const auto whole = std::floor (units);
-    const auto rest = units - whole;
-    if (rest == 0.5f)
-        return 0;
-    const auto spaced = (rest < 0.5f ? whole : whole + 1.0f) * spacing;
+    const auto binade = at.binade;
+    const auto spacing = at.spacing;
 
     // Every sum stays within [binade + spacing, 2 binade - 2 spacing]; exact
     // in double.
