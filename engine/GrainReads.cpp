@@ -39,13 +39,25 @@ inline bool nearbyPairs (__m256i index, const float* buffer, int size, __m256& a
     if (base > size - (kWindow + 1))
         return false;
     const auto offsets = _mm256_sub_epi32 (index, _mm256_set1_epi32 (base));
-    const auto outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (offsets, _mm256_set1_epi32 (kWindow - 1)),
-                                          _mm256_cmpgt_epi32 (_mm256_setzero_si256(), offsets));
+    const auto pastFirst = _mm256_cmpgt_epi32 (offsets, _mm256_set1_epi32 (7));
+    const auto before = _mm256_cmpgt_epi32 (_mm256_setzero_si256(), offsets);
+
+    // A tap near unison stays within the first eight: one load and one
+    // shuffle each for the samples and their neighbours.
+    const auto outsideFirst = _mm256_or_si256 (pastFirst, before);
+    if (_mm256_testz_si256 (outsideFirst, outsideFirst))
+    {
+        a = _mm256_permutevar8x32_ps (_mm256_loadu_ps (buffer + base), offsets);
+        b = _mm256_permutevar8x32_ps (_mm256_loadu_ps (buffer + base + 1), offsets);
+        return true;
+    }
+
+    const auto outside = _mm256_or_si256 (_mm256_cmpgt_epi32 (offsets, _mm256_set1_epi32 (kWindow - 1)), before);
     if (! _mm256_testz_si256 (outside, outside))
         return false;
 
     // The neighbours come from the same window a sample further on.
-    const auto fromSecond = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (offsets, _mm256_set1_epi32 (7)));
+    const auto fromSecond = _mm256_castsi256_ps (pastFirst);
     const auto fromThird = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (offsets, _mm256_set1_epi32 (15)));
     const auto pick = [offsets, fromSecond, fromThird] (const float* window) noexcept
     {
