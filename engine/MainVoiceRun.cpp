@@ -61,9 +61,11 @@ inline void storeSettings (RenderWorkspace::MainRun& run, int j, const MainSetti
 
 // The main voice's coefficients along a run whose interval stands, eight
 // samples at a time: the same formulas as settingsAt's, whose caches give
-// nothing else.
+// nothing else. A row whose inputs stand is its first value repeated.
 SORVANEL_NOINLINE void fillMainRows (RenderWorkspace& work, int numSamples, double rate) noexcept
 {
+    const auto moves = [&work] (auto... groups) noexcept { return (work.globalRamping[groups] || ...); };
+    const auto metresMove = moves (gMainDistance, gDepth);
     for (const auto g : { gDepth, gMainDistance, gMainDelay, gMainHighPass, gMainLowPass, gMainLevel, gMainAudible,
                           gMainPan })
         if (! work.globalRamping[g])
@@ -77,17 +79,40 @@ SORVANEL_NOINLINE void fillMainRows (RenderWorkspace& work, int numSamples, doub
     const auto* lowPass = work.global[gMainLowPass];
     const auto* pan = work.global[gMainPan];
     const auto sampleRate = static_cast<float> (rate);
-    SORVANEL_INDEPENDENT_ITERATIONS
-    for (int j = 0; j < numSamples; ++j)
+    const auto fill = [numSamples] (bool moving, float* row, auto valueAt) noexcept
     {
-        const auto metres = distanceMetres (distance[j], depth[j]);
-        run.delaySamples[j] = msToSamples (sampleRate, mainDelayMs (metres, delay[j]));
-        run.highPassA[j] = highPassCoefficient (rate, highPass[j]);
-        run.lowPassB[j] = polynomialLowPassCoefficientInRange (rate, darkenedCutoff (metres, kMainDistanceDarkening, lowPass[j]));
-        run.distanceGain[j] = distanceGain (metres);
-        const auto gains = polynomialPanGains (mainPan (pan[j]));
-        run.panLeft[j] = gains.left;
-        run.panRight[j] = gains.right;
+        const auto count = moving ? numSamples : 1;
+        SORVANEL_INDEPENDENT_ITERATIONS
+        for (int j = 0; j < count; ++j)
+            row[j] = valueAt (j);
+        if (! moving)
+            std::fill (row + 1, row + numSamples, row[0]);
+    };
+
+    fill (metresMove || moves (gMainDelay), run.delaySamples, [=] (int j) noexcept
+          { return msToSamples (sampleRate, mainDelayMs (distanceMetres (distance[j], depth[j]), delay[j])); });
+    fill (moves (gMainHighPass), run.highPassA, [=] (int j) noexcept { return highPassCoefficient (rate, highPass[j]); });
+    fill (metresMove || moves (gMainLowPass), run.lowPassB, [=] (int j) noexcept
+          {
+              const auto metres = distanceMetres (distance[j], depth[j]);
+              return polynomialLowPassCoefficientInRange (rate, darkenedCutoff (metres, kMainDistanceDarkening, lowPass[j]));
+          });
+    fill (metresMove, run.distanceGain, [=] (int j) noexcept { return distanceGain (distanceMetres (distance[j], depth[j])); });
+    if (moves (gMainPan))
+    {
+        SORVANEL_INDEPENDENT_ITERATIONS
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto gains = polynomialPanGains (mainPan (pan[j]));
+            run.panLeft[j] = gains.left;
+            run.panRight[j] = gains.right;
+        }
+    }
+    else
+    {
+        const auto gains = polynomialPanGains (mainPan (pan[0]));
+        std::fill (run.panLeft, run.panLeft + numSamples, gains.left);
+        std::fill (run.panRight, run.panRight + numSamples, gains.right);
     }
     std::copy (work.global[gMainLevel], work.global[gMainLevel] + numSamples, run.level);
     std::copy (work.global[gMainAudible], work.global[gMainAudible] + numSamples, run.audible);
