@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__AVX2__)
+ #include <immintrin.h>
+#endif
+
 inline namespace SORVANEL_ISA
 {
 namespace
@@ -28,15 +32,43 @@ inline bool lfoPhasesStepped (const RenderWorkspace& work, int lane) noexcept
     return work.moves[lane].gated || work.globalRamping[gHumanize];
 }
 
-#if defined(__AVX2__)
-// Eight lanes' LFO phases eight samples at a time, the lanes in one vector:
-// the steps come in and the phases go out through transposes;
-// steppedLfoPhase's operations. Returns the samples done, a multiple of eight.
-inline int stepEightLanesLfoPhases (RenderWorkspace& work, int numSamples) noexcept
+// The LFO steps of a lane that is not gated while humanize moves, from sample
+// first on: its rows hold sample 0 only (CopyLanes leaves the rest to this
+// pass); fillDriftRow's formula.
+void fillLfoSteps (RenderWorkspace& work, int lane, int first, int numSamples, float sampleRate) noexcept
 {
-    const auto& rows = work.rows;
+    const auto l = static_cast<size_t> (lane);
+    const auto copy = work.lanes.copy[l];
+    const auto* humanize = work.global[gHumanize];
+    for (size_t q = 0; q < 4; ++q)
+    {
+        auto* step = work.rows.lfoStep[l][q];
+        const auto lfoRate = kDriftLfos[q].rate;
+        SORVANEL_INDEPENDENT_ITERATIONS
+        for (int j = first; j < numSamples; ++j)
+            step[j] = lfoStep (lfoRate * lfoFrequency (copy, humanize[j]), sampleRate);
+    }
+}
+
+#if defined(__AVX2__)
+// Eight lanes' LFO phases eight samples at a time, the lanes in one vector,
+// while humanize moves and no lane is gated: each sample's steps are worked
+// out across the lanes from humanize (fillLfoSteps' operations), where their
+// divisions overlap the stepping, and the phases go out through transposes;
+// steppedLfoPhase's operations. Returns the samples done, a multiple of eight.
+inline int stepEightLanesLfoPhases (RenderWorkspace& work, int numSamples, float sampleRate) noexcept
+{
     auto& out = work.values;
+    const auto* humanize = work.global[gHumanize];
     const auto twoPi = _mm256_set1_ps (kTwoPi);
+    const auto rate = _mm256_set1_ps (sampleRate);
+    // lfoFrequency's terms before humanize's, exactly: adding zero keeps them.
+    float copyFrequency[kLanes];
+    for (size_t l = 0; l < kLanes; ++l)
+        copyFrequency[l] = lfoFrequency (work.lanes.copy[l], 0.0f);
+    __m256 lfoRate[4];
+    for (size_t q = 0; q < 4; ++q)
+        lfoRate[q] = _mm256_set1_ps (kDriftLfos[q].rate);
     // The four LFOs' chains side by side, so that they overlap.
     __m256 p[4];
     for (int q = 0; q < 4; ++q)
@@ -45,20 +77,18 @@ inline int stepEightLanesLfoPhases (RenderWorkspace& work, int numSamples) noexc
     for (; j + 8 <= numSamples; j += 8)
     {
         __m256 v[4][8];
-        for (int q = 0; q < 4; ++q)
-        {
-            for (int l = 0; l < kLanes; ++l)
-                v[q][l] = _mm256_loadu_ps (rows.lfoStep[l][q] + j);
-            transposeEight (v[q]);
-        }
         for (int k = 0; k < 8; ++k)
+        {
+            const auto frequency = _mm256_add_ps (_mm256_loadu_ps (copyFrequency), _mm256_set1_ps (0.26f * humanize[j + k]));
             for (int q = 0; q < 4; ++q)
             {
-                p[q] = _mm256_add_ps (p[q], v[q][k]);
+                const auto step = _mm256_div_ps (_mm256_mul_ps (_mm256_mul_ps (lfoRate[q], frequency), twoPi), rate);
+                p[q] = _mm256_add_ps (p[q], step);
                 const auto wraps = _mm256_cmp_ps (p[q], twoPi, _CMP_GE_OQ);
                 p[q] = _mm256_blendv_ps (p[q], _mm256_sub_ps (p[q], twoPi), wraps);
                 v[q][k] = p[q];
             }
+        }
         for (int q = 0; q < 4; ++q)
         {
             transposeEight (v[q]);
@@ -74,7 +104,7 @@ inline int stepEightLanesLfoPhases (RenderWorkspace& work, int numSamples) noexc
 
 // The LFO phases of those lanes, all stepped together so that their chains
 // overlap.
-SORVANEL_NOINLINE void renderLfoPhases (RenderWorkspace& work, int numSamples, int liveLanes) noexcept
+SORVANEL_NOINLINE void renderLfoPhases (RenderWorkspace& work, int numSamples, int liveLanes, float sampleRate) noexcept
 {
     const auto& rows = work.rows;
     auto& lanes = work.lanes;
@@ -92,8 +122,12 @@ SORVANEL_NOINLINE void renderLfoPhases (RenderWorkspace& work, int numSamples, i
     for (int l = 0; l < liveLanes; ++l)
         gated = gated || work.moves[l].gated;
     if (count == kLanes && ! gated)
-        j = stepEightLanesLfoPhases (work, numSamples);
+        j = stepEightLanesLfoPhases (work, numSamples, sampleRate);
 #endif
+    if (work.globalRamping[gHumanize])
+        for (int i = 0; i < count; ++i)
+            if (! work.moves[stepped[i]].gated)
+                fillLfoSteps (work, stepped[i], j, numSamples, sampleRate);
     for (; j < numSamples; ++j)
         for (int i = 0; i < count; ++i)
         {
@@ -200,7 +234,7 @@ inline double exp2InDouble (double x) noexcept
 // sample in 1500, as often as the same continued in double precision did.
 // Unclamped where no cents of the run can reach the clamp.
 template <bool Steady, bool Clamped = true>
-inline void renderRatios (RenderWorkspace& work, int lane, int numSamples) noexcept
+inline void renderRatios (RenderWorkspace& work, int lane, int first, int numSamples) noexcept
 {
     const auto l = static_cast<size_t> (lane);
     const auto& lanes = work.lanes;
@@ -209,7 +243,7 @@ inline void renderRatios (RenderWorkspace& work, int lane, int numSamples) noexc
     if (! Steady && lanes.exactRatio[l])
     {
         SORVANEL_INDEPENDENT_ITERATIONS
-        for (int j = 0; j < numSamples; ++j)
+        for (int j = first; j < numSamples; ++j)
             ratio[j] = static_cast<float> (exp2InDouble (static_cast<double> (shiftOctaves (cents[j]))));
         return;
     }
@@ -217,7 +251,7 @@ inline void renderRatios (RenderWorkspace& work, int lane, int numSamples) noexc
     const auto anchorExponent = lanes.anchorExponent[l];
     const auto ratioHigh = static_cast<float> (lanes.anchorRatio[l]);
     const auto ratioLow = static_cast<float> (lanes.anchorRatio[l] - static_cast<double> (ratioHigh));
-    for (int j = 0; j < numSamples; ++j)
+    for (int j = first; j < numSamples; ++j)
     {
         const auto octaves = Clamped ? shiftOctaves (cents[j]) : cents[j] / 1200.0f;
         const auto t = (octaves - anchorExponent) * kLn2f;
@@ -234,6 +268,250 @@ struct LfoPhases
     float start[4];
     float spacedStep[4];
 };
+
+#if defined(__AVX2__)
+namespace eightWide
+{
+// As mulAdd: fused where the compilation fuses.
+inline __m256 mulAdd (__m256 a, __m256 b, __m256 c) noexcept
+{
+ #if defined(__FMA__)
+    return _mm256_fmadd_ps (a, b, c);
+ #else
+    return _mm256_add_ps (_mm256_mul_ps (a, b), c);
+ #endif
+}
+
+inline __m256d mulAdd (__m256d a, __m256d b, __m256d c) noexcept
+{
+ #if defined(__FMA__)
+    return _mm256_fmadd_pd (a, b, c);
+ #else
+    return _mm256_add_pd (_mm256_mul_pd (a, b), c);
+ #endif
+}
+
+// mulAdd (a, b, -c).
+inline __m256 mulSubtract (__m256 a, __m256 b, __m256 c) noexcept
+{
+ #if defined(__FMA__)
+    return _mm256_fmsub_ps (a, b, c);
+ #else
+    return _mm256_sub_ps (_mm256_mul_ps (a, b), c);
+ #endif
+}
+
+inline __m256 whereNegative (__m256 test, __m256 ifNegative, __m256 otherwise) noexcept
+{
+    return _mm256_blendv_ps (otherwise, ifNegative, test);
+}
+
+inline __m256 clampedTo (__m256 x, __m256 floor, __m256 ceiling) noexcept
+{
+    const auto low = whereNegative (_mm256_sub_ps (x, floor), floor, x);
+    return whereNegative (_mm256_sub_ps (ceiling, low), ceiling, low);
+}
+
+inline __m256 sinOfSmall (__m256 d) noexcept
+{
+    const auto d2 = _mm256_mul_ps (d, d);
+    const auto inner = mulAdd (d2, _mm256_set1_ps (1.0f / 120.0f), _mm256_set1_ps (-1.0f / 6.0f));
+    return _mm256_mul_ps (d, mulAdd (d2, inner, _mm256_set1_ps (1.0f)));
+}
+
+inline __m256 cosOfSmall (__m256 d) noexcept
+{
+    const auto d2 = _mm256_mul_ps (d, d);
+    const auto inner = mulAdd (d2, _mm256_set1_ps (1.0f / 24.0f), _mm256_set1_ps (-0.5f));
+    return mulAdd (d2, inner, _mm256_set1_ps (1.0f));
+}
+
+inline __m256 driftPolynomial (const float (&c)[kDriftDegree + 1], __m256 u) noexcept
+{
+    auto p = mulAdd (_mm256_set1_ps (c[5]), u, _mm256_set1_ps (c[4]));
+    for (int k = 3; k >= 0; --k)
+        p = mulAdd (p, u, _mm256_set1_ps (c[k]));
+    return p;
+}
+
+// exp2InDouble of eight values, the two halves side by side so that they
+// share the series' constants.
+inline __m256 exp2InDouble (__m256 x8) noexcept
+{
+    constexpr double kRound = 6755399441055744.0;
+    const auto round = _mm256_set1_pd (kRound);
+    const __m256d x[2] = { _mm256_cvtps_pd (_mm256_castps256_ps128 (x8)), _mm256_cvtps_pd (_mm256_extractf128_ps (x8, 1)) };
+    __m256d shifted[2], f[2], p[2];
+    for (int h = 0; h < 2; ++h)
+    {
+        shifted[h] = _mm256_add_pd (x[h], round);
+        f[h] = _mm256_mul_pd (_mm256_sub_pd (x[h], _mm256_sub_pd (shifted[h], round)), _mm256_set1_pd (0.69314718055994531));
+        p[h] = mulAdd (_mm256_set1_pd (1.0 / 6227020800.0), f[h], _mm256_set1_pd (1.0 / 479001600.0));
+    }
+    constexpr double kTerms[] = { 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0,
+                                  1.0 / 5040.0,     1.0 / 720.0,     1.0 / 120.0,    1.0 / 24.0,
+                                  1.0 / 6.0,        0.5,             1.0,            1.0 };
+    for (const auto term : kTerms)
+    {
+        const auto c = _mm256_set1_pd (term);
+        p[0] = mulAdd (p[0], f[0], c);
+        p[1] = mulAdd (p[1], f[1], c);
+    }
+    __m128 out[2];
+    for (int h = 0; h < 2; ++h)
+    {
+        const auto power = _mm256_slli_epi64 (_mm256_sub_epi64 (_mm256_castpd_si256 (shifted[h]), _mm256_castpd_si256 (round)), 52);
+        out[h] = _mm256_cvtpd_ps (_mm256_castsi256_pd (_mm256_add_epi64 (_mm256_castpd_si256 (p[h]), power)));
+    }
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (out[0]), out[1], 1);
+}
+} // namespace eightWide
+
+// renderDrift's loop and then renderRatios', eight samples at a time in
+// registers, with the same operations in the same order. GCC's own
+// vectorisation of them spills the loop's constants and keeps working out the
+// anchor's polynomials where no sample follows the anchor. Returns the
+// samples done, a multiple of eight.
+template <bool Steady, bool WrapFree, bool ClosedForm>
+inline int renderDriftEight (RenderWorkspace& work, int lane, int numSamples, float sampleRate,
+                             const LfoPhases& lfo) noexcept
+{
+    const auto& rows = work.rows;
+    const auto& lanes = work.lanes;
+    auto& out = work.values;
+    const auto l = static_cast<size_t> (lane);
+    // A copy, so that the compiler sees the loop's stores miss it.
+    const auto anchor = work.copyAnchors[static_cast<size_t> (lanes.copy[l])];
+    const auto* delayBase = rows.delayBase[l];
+    const auto* centsBase = rows.centsBase[l];
+    auto* delaySamples = out.delaySamples[l];
+    auto* cents = out.cents[l];
+    auto* ratio = out.ratio[l];
+
+    __m256 offset[4], anchorArg[4], anchorSin[4], anchorCos[4], start[4], spacedStep[4];
+    for (size_t q = 0; q < 4; ++q)
+    {
+        offset[q] = _mm256_set1_ps (lanes.argOffset[q][l]);
+        anchorArg[q] = _mm256_set1_ps (lanes.anchorArg[q][l]);
+        anchorSin[q] = _mm256_set1_ps (lanes.anchorSin[q][l]);
+        anchorCos[q] = _mm256_set1_ps (lanes.anchorCos[q][l]);
+        start[q] = _mm256_set1_ps (lfo.start[q]);
+        spacedStep[q] = _mm256_set1_ps (lfo.spacedStep[q]);
+    }
+    const auto exact = ! Steady && lanes.exactRatio[l];
+    const auto anchorExponent = _mm256_set1_ps (lanes.anchorExponent[l]);
+    const auto ratioHighScalar = static_cast<float> (lanes.anchorRatio[l]);
+    const auto ratioHigh = _mm256_set1_ps (ratioHighScalar);
+    const auto ratioLow = _mm256_set1_ps (static_cast<float> (lanes.anchorRatio[l] - static_cast<double> (ratioHighScalar)));
+    const auto anchorSmall = _mm256_castps_si256 (_mm256_set1_ps (anchor.depths.small));
+    const auto anchorLarge = _mm256_castps_si256 (_mm256_set1_ps (anchor.depths.large));
+    const auto firstU = work.intoPeriod + 1;
+    const auto ascending = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+
+    int j = 0;
+    for (; j + 8 <= numSamples; j += 8)
+    {
+        const auto r = Steady ? 0 : j;
+        __m256 p[4];
+        for (size_t q = 0; q < 4; ++q)
+        {
+            if constexpr (ClosedForm)
+            {
+                const auto steps = _mm256_cvtepi32_ps (_mm256_add_epi32 (_mm256_set1_epi32 (j + 1), ascending));
+                p[q] = _mm256_add_ps (start[q], _mm256_mul_ps (steps, spacedStep[q]));
+            }
+            else
+            {
+                p[q] = _mm256_loadu_ps (lfo.stepped[q] + j);
+            }
+        }
+        const auto smallDepth = _mm256_loadu_ps (work.driftSmall + j);
+        const auto largeDepth = _mm256_loadu_ps (work.driftLarge + j);
+        const auto u = _mm256_cvtepi32_ps (_mm256_add_epi32 (_mm256_set1_epi32 (firstU + j), ascending));
+
+        // Where the anchor's polynomials hold: the same test as followsAnchor.
+        auto follows = _mm256_setzero_si256();
+        if (anchor.polynomial)
+        {
+            follows = _mm256_and_si256 (_mm256_cmpeq_epi32 (_mm256_castps_si256 (smallDepth), anchorSmall),
+                                        _mm256_cmpeq_epi32 (_mm256_castps_si256 (largeDepth), anchorLarge));
+            if (! _mm256_testz_si256 (follows, follows))
+                for (size_t q = 0; q < 4; ++q)
+                {
+                    const auto expected = _mm256_add_ps (_mm256_set1_ps (anchor.phase[q]),
+                                                         _mm256_mul_ps (u, _mm256_set1_ps (anchor.spacedStep[q])));
+                    follows = _mm256_and_si256 (follows, _mm256_cmpeq_epi32 (_mm256_castps_si256 (p[q]),
+                                                                             _mm256_castps_si256 (expected)));
+                }
+        }
+        const auto followsMask = _mm256_castsi256_ps (follows);
+        const auto allFollow = _mm256_movemask_ps (followsMask) == 0xff;
+        const auto someFollow = ! _mm256_testz_si256 (follows, follows);
+
+        __m256 delayDrift = _mm256_setzero_ps(), pitchDrift = _mm256_setzero_ps();
+        if (! allFollow)
+        {
+            __m256 d[4];
+            for (size_t q = 0; q < 4; ++q)
+            {
+                const auto since = _mm256_sub_ps (_mm256_add_ps (offset[q], p[q]), anchorArg[q]);
+                if constexpr (WrapFree)
+                    d[q] = since;
+                else
+                    d[q] = eightWide::whereNegative (
+                        _mm256_add_ps (since, _mm256_set1_ps (kPi)),
+                        _mm256_sub_ps (_mm256_add_ps (since, _mm256_set1_ps (kTwoPi)), _mm256_set1_ps (kTwoPiExcess)),
+                        since);
+            }
+            const auto sin0 = eightWide::mulAdd (anchorSin[0], eightWide::cosOfSmall (d[0]),
+                                               _mm256_mul_ps (anchorCos[0], eightWide::sinOfSmall (d[0])));
+            const auto sin1 = eightWide::mulAdd (anchorSin[1], eightWide::cosOfSmall (d[1]),
+                                               _mm256_mul_ps (anchorCos[1], eightWide::sinOfSmall (d[1])));
+            const auto sin2 = eightWide::mulAdd (anchorSin[2], eightWide::cosOfSmall (d[2]),
+                                               _mm256_mul_ps (anchorCos[2], eightWide::sinOfSmall (d[2])));
+            const auto cos3 = eightWide::mulSubtract (anchorCos[3], eightWide::cosOfSmall (d[3]),
+                                               _mm256_mul_ps (anchorSin[3], eightWide::sinOfSmall (d[3])));
+            delayDrift = _mm256_add_ps (_mm256_mul_ps (smallDepth, sin1), _mm256_mul_ps (largeDepth, sin0));
+            pitchDrift = _mm256_add_ps (_mm256_mul_ps (smallDepth, cos3), _mm256_mul_ps (largeDepth, sin2));
+        }
+        if (someFollow)
+        {
+            delayDrift = _mm256_blendv_ps (delayDrift, eightWide::driftPolynomial (anchor.delayDrift, u), followsMask);
+            pitchDrift = _mm256_blendv_ps (pitchDrift, eightWide::driftPolynomial (anchor.pitchDrift, u), followsMask);
+        }
+
+        const auto delayMs = eightWide::clampedTo (_mm256_add_ps (Steady ? _mm256_set1_ps (delayBase[0]) : _mm256_loadu_ps (delayBase + r), delayDrift),
+                                                   _mm256_set1_ps (kMinCopyDelayMs), _mm256_set1_ps (kMaxDelayMs));
+        _mm256_storeu_ps (delaySamples + j,
+                          _mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (sampleRate), delayMs), _mm256_set1_ps (0.001f)));
+        const auto c = _mm256_add_ps (Steady ? _mm256_set1_ps (centsBase[0]) : _mm256_loadu_ps (centsBase + r), pitchDrift);
+        _mm256_storeu_ps (cents + j, c);
+    }
+
+    // The ratios in a pass of their own: chained onto the drift, each eight
+    // samples' work is too long for the processor to overlap the next.
+    const auto ratioLength = j;
+    for (j = 0; j < ratioLength; j += 8)
+    {
+        const auto octaves = _mm256_div_ps (
+            eightWide::clampedTo (_mm256_loadu_ps (cents + j), _mm256_set1_ps (-kMaxShiftCents), _mm256_set1_ps (kMaxShiftCents)),
+            _mm256_set1_ps (1200.0f));
+        if (exact)
+        {
+            _mm256_storeu_ps (ratio + j, eightWide::exp2InDouble (octaves));
+        }
+        else
+        {
+            const auto t = _mm256_mul_ps (_mm256_sub_ps (octaves, anchorExponent), _mm256_set1_ps (kLn2f));
+            auto e = eightWide::mulAdd (t, _mm256_set1_ps (1.0f / 24.0f), _mm256_set1_ps (1.0f / 6.0f));
+            e = eightWide::mulAdd (t, e, _mm256_set1_ps (0.5f));
+            e = _mm256_mul_ps (t, eightWide::mulAdd (t, e, _mm256_set1_ps (1.0f)));
+            _mm256_storeu_ps (ratio + j, _mm256_add_ps (ratioHigh, eightWide::mulAdd (ratioHigh, e, ratioLow)));
+        }
+    }
+    return j;
+}
+#endif
 
 // Drift, delay and pitch ratio of one lane along the run.
 template <bool Steady, bool WrapFree, bool ClosedForm>
@@ -269,8 +547,12 @@ SORVANEL_NOINLINE void renderDrift (RenderWorkspace& work, int lane, int numSamp
     const auto polynomial = -static_cast<std::int32_t> (anchor.polynomial);
     const auto firstU = work.intoPeriod + 1;
 
+    int first = 0;
+#if defined(__AVX2__)
+    first = renderDriftEight<Steady, WrapFree, ClosedForm> (work, lane, numSamples, sampleRate, lfo);
+#endif
     SORVANEL_INDEPENDENT_ITERATIONS
-    for (int j = 0; j < numSamples; ++j)
+    for (int j = first; j < numSamples; ++j)
     {
         const auto r = Steady ? 0 : j;
         float p[4], d[4];
@@ -293,7 +575,7 @@ SORVANEL_NOINLINE void renderDrift (RenderWorkspace& work, int lane, int numSamp
         cents[j] = centsBase[r] + pitchDrift;
     }
 
-    renderRatios<Steady> (work, lane, numSamples);
+    renderRatios<Steady> (work, lane, first, numSamples);
 }
 
 // How far a drift polynomial can reach from zero up to u = lastU, with room
@@ -350,12 +632,12 @@ SORVANEL_NOINLINE void renderPolynomialDrift (RenderWorkspace& work, int lane, i
     if (clear)
     {
         renderDriftPolynomials<false> (delaySamples, cents, anchor, delayBase, centsBase, firstU, numSamples, sampleRate);
-        renderRatios<true, false> (work, lane, numSamples);
+        renderRatios<true, false> (work, lane, 0, numSamples);
     }
     else
     {
         renderDriftPolynomials<true> (delaySamples, cents, anchor, delayBase, centsBase, firstU, numSamples, sampleRate);
-        renderRatios<true> (work, lane, numSamples);
+        renderRatios<true> (work, lane, 0, numSamples);
     }
 }
 
@@ -470,7 +752,7 @@ void renderLfoAndDrift (RenderWorkspace& work, int lane, int numSamples, float s
 
 void renderCopyDrift (RenderWorkspace& work, int numSamples, int liveLanes, float sampleRate) noexcept
 {
-    renderLfoPhases (work, numSamples, liveLanes);
+    renderLfoPhases (work, numSamples, liveLanes, sampleRate);
     for (int lane = 0; lane < liveLanes; ++lane)
         renderLfoAndDrift (work, lane, numSamples, sampleRate);
 }

@@ -138,7 +138,7 @@ void fillRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyVal
 // The drift rows of a lane that renders on every sample, along the run, from
 // its ramps (work.ramp) and the globals, all there along the run. These row
 // fills stay out of line: inlined into renderCopies, GCC 12 left them scalar.
-SORVANEL_NOINLINE void fillDriftRows (RenderWorkspace& work, size_t l, int copy, int numSamples, double rate) noexcept
+SORVANEL_NOINLINE void fillDriftRows (RenderWorkspace& work, size_t l, int numSamples) noexcept
 {
     auto& rows = work.rows;
     const auto& ramp = work.ramp;
@@ -154,21 +154,11 @@ SORVANEL_NOINLINE void fillDriftRows (RenderWorkspace& work, size_t l, int copy,
         centsBase[j] = voiceCents (ramp[cNote][j], ramp[cPitch][j]);
     }
 
+    // While humanize moves, the drift pass works out the LFO steps past
+    // sample 0 as it steps the phases (CopyDrift).
     if (! work.globalRamping[gHumanize])
-    {
         for (size_t q = 0; q < 4; ++q)
             std::fill (rows.lfoStep[l][q] + 1, rows.lfoStep[l][q] + numSamples, rows.lfoStep[l][q][0]);
-        return;
-    }
-    const auto* humanize = work.global[gHumanize];
-    for (size_t q = 0; q < 4; ++q)
-    {
-        auto* step = rows.lfoStep[l][q];
-        const auto lfoRate = kDriftLfos[q].rate;
-        SORVANEL_INDEPENDENT_ITERATIONS
-        for (int j = 0; j < numSamples; ++j)
-            step[j] = lfoStep (lfoRate * lfoFrequency (copy, humanize[j]), rate);
-    }
 }
 
 // The filter rows of a lane that renders on every sample, along the run.
@@ -335,7 +325,7 @@ void fillRows (RenderWorkspace& work, CopySmoothers& smoothers, int lane, int nu
         if ((moving & (1u << q)) == 0)
             std::fill (ramp[q] + 1, ramp[q] + numSamples, ramp[q][0]);
     if (moves.drift)
-        fillDriftRows (work, l, copy, numSamples, rate);
+        fillDriftRows (work, l, numSamples);
     if (moves.filters)
         fillFilterRows (work, l, (moving & (1u << cHighPass)) != 0, numSamples, rate);
     if (moves.mix)
