@@ -79,7 +79,8 @@ inline int stepEightLanesLfoPhases (RenderWorkspace& work, int numSamples, float
         __m256 v[4][8];
         for (int k = 0; k < 8; ++k)
         {
-            const auto frequency = _mm256_add_ps (_mm256_loadu_ps (copyFrequency), _mm256_set1_ps (0.26f * humanize[j + k]));
+            const auto frequency
+                = _mm256_add_ps (_mm256_loadu_ps (copyFrequency), _mm256_set1_ps (0.26f * humanize[j + k]));
             for (int q = 0; q < 4; ++q)
             {
                 const auto step = _mm256_div_ps (_mm256_mul_ps (_mm256_mul_ps (lfoRate[q], frequency), twoPi), rate);
@@ -340,12 +341,14 @@ inline __m256 exp2InDouble (__m256 x8) noexcept
 {
     constexpr double kRound = 6755399441055744.0;
     const auto round = _mm256_set1_pd (kRound);
-    const __m256d x[2] = { _mm256_cvtps_pd (_mm256_castps256_ps128 (x8)), _mm256_cvtps_pd (_mm256_extractf128_ps (x8, 1)) };
+    const __m256d x[2] = { _mm256_cvtps_pd (_mm256_castps256_ps128 (x8)),
+                           _mm256_cvtps_pd (_mm256_extractf128_ps (x8, 1)) };
     __m256d shifted[2], f[2], p[2];
     for (int h = 0; h < 2; ++h)
     {
         shifted[h] = _mm256_add_pd (x[h], round);
-        f[h] = _mm256_mul_pd (_mm256_sub_pd (x[h], _mm256_sub_pd (shifted[h], round)), _mm256_set1_pd (0.69314718055994531));
+        const auto whole = _mm256_sub_pd (shifted[h], round);
+        f[h] = _mm256_mul_pd (_mm256_sub_pd (x[h], whole), _mm256_set1_pd (0.69314718055994531));
         p[h] = mulAdd (_mm256_set1_pd (1.0 / 6227020800.0), f[h], _mm256_set1_pd (1.0 / 479001600.0));
     }
     constexpr double kTerms[] = { 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0,
@@ -360,7 +363,8 @@ inline __m256 exp2InDouble (__m256 x8) noexcept
     __m128 out[2];
     for (int h = 0; h < 2; ++h)
     {
-        const auto power = _mm256_slli_epi64 (_mm256_sub_epi64 (_mm256_castpd_si256 (shifted[h]), _mm256_castpd_si256 (round)), 52);
+        const auto wholeBits = _mm256_sub_epi64 (_mm256_castpd_si256 (shifted[h]), _mm256_castpd_si256 (round));
+        const auto power = _mm256_slli_epi64 (wholeBits, 52);
         out[h] = _mm256_cvtpd_ps (_mm256_castsi256_pd (_mm256_add_epi64 (_mm256_castpd_si256 (p[h]), power)));
     }
     return _mm256_insertf128_ps (_mm256_castps128_ps256 (out[0]), out[1], 1);
@@ -402,7 +406,8 @@ inline int renderDriftEight (RenderWorkspace& work, int lane, int numSamples, fl
     const auto anchorExponent = _mm256_set1_ps (lanes.anchorExponent[l]);
     const auto ratioHighScalar = static_cast<float> (lanes.anchorRatio[l]);
     const auto ratioHigh = _mm256_set1_ps (ratioHighScalar);
-    const auto ratioLow = _mm256_set1_ps (static_cast<float> (lanes.anchorRatio[l] - static_cast<double> (ratioHighScalar)));
+    const auto ratioLow
+        = _mm256_set1_ps (static_cast<float> (lanes.anchorRatio[l] - static_cast<double> (ratioHighScalar)));
     const auto anchorSmall = _mm256_castps_si256 (_mm256_set1_ps (anchor.depths.small));
     const auto anchorLarge = _mm256_castps_si256 (_mm256_set1_ps (anchor.depths.large));
     const auto firstU = work.intoPeriod + 1;
@@ -480,12 +485,13 @@ inline int renderDriftEight (RenderWorkspace& work, int lane, int numSamples, fl
             pitchDrift = _mm256_blendv_ps (pitchDrift, eightWide::driftPolynomial (anchor.pitchDrift, u), followsMask);
         }
 
-        const auto delayMs = eightWide::clampedTo (_mm256_add_ps (Steady ? _mm256_set1_ps (delayBase[0]) : _mm256_loadu_ps (delayBase + r), delayDrift),
-                                                   _mm256_set1_ps (kMinCopyDelayMs), _mm256_set1_ps (kMaxDelayMs));
+        const auto base = Steady ? _mm256_set1_ps (delayBase[0]) : _mm256_loadu_ps (delayBase + r);
+        const auto delayMs = eightWide::clampedTo (_mm256_add_ps (base, delayDrift), _mm256_set1_ps (kMinCopyDelayMs),
+                                                   _mm256_set1_ps (kMaxDelayMs));
         _mm256_storeu_ps (delaySamples + j,
                           _mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (sampleRate), delayMs), _mm256_set1_ps (0.001f)));
-        const auto c = _mm256_add_ps (Steady ? _mm256_set1_ps (centsBase[0]) : _mm256_loadu_ps (centsBase + r), pitchDrift);
-        _mm256_storeu_ps (cents + j, c);
+        const auto pitchBase = Steady ? _mm256_set1_ps (centsBase[0]) : _mm256_loadu_ps (centsBase + r);
+        _mm256_storeu_ps (cents + j, _mm256_add_ps (pitchBase, pitchDrift));
     }
 
     // The ratios in a pass of their own: chained onto the drift, each eight
@@ -493,9 +499,9 @@ inline int renderDriftEight (RenderWorkspace& work, int lane, int numSamples, fl
     const auto ratioLength = j;
     for (j = 0; j < ratioLength; j += 8)
     {
-        const auto octaves = _mm256_div_ps (
-            eightWide::clampedTo (_mm256_loadu_ps (cents + j), _mm256_set1_ps (-kMaxShiftCents), _mm256_set1_ps (kMaxShiftCents)),
-            _mm256_set1_ps (1200.0f));
+        const auto clamped = eightWide::clampedTo (_mm256_loadu_ps (cents + j), _mm256_set1_ps (-kMaxShiftCents),
+                                                   _mm256_set1_ps (kMaxShiftCents));
+        const auto octaves = _mm256_div_ps (clamped, _mm256_set1_ps (1200.0f));
         if (exact)
         {
             _mm256_storeu_ps (ratio + j, eightWide::exp2InDouble (octaves));

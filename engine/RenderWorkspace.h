@@ -115,6 +115,8 @@ struct RenderWorkspace
         float levelGain[kLanes][kRunLength];
         float panLeft[kLanes][kRunLength];
         float panRight[kLanes][kRunLength];
+        // While humanize moves, a lane that is not gated holds sample 0 only
+        // until the drift pass works out the rest (CopyDrift).
         float lfoStep[kLanes][4][kRunLength];
     };
 
