@@ -32,118 +32,6 @@ inline bool lfoPhasesStepped (const RenderWorkspace& work, int lane) noexcept
     return work.moves[lane].gated || work.globalRamping[gHumanize];
 }
 
-// The LFO steps of a lane that is not gated while humanize moves, from sample
-// first on: its rows hold sample 0 only (CopyLanes leaves the rest to this
-// pass); fillDriftRow's formula.
-void fillLfoSteps (RenderWorkspace& work, int lane, int first, int numSamples, float sampleRate) noexcept
-{
-    const auto l = static_cast<size_t> (lane);
-    const auto copy = work.lanes.copy[l];
-    const auto* humanize = work.global[gHumanize];
-    for (size_t q = 0; q < 4; ++q)
-    {
-        auto* step = work.rows.lfoStep[l][q];
-        const auto lfoRate = kDriftLfos[q].rate;
-        SORVANEL_INDEPENDENT_ITERATIONS
-        for (int j = first; j < numSamples; ++j)
-            step[j] = lfoStep (lfoRate * lfoFrequency (copy, humanize[j]), sampleRate);
-    }
-}
-
-#if defined(__AVX2__)
-// Eight lanes' LFO phases eight samples at a time, the lanes in one vector,
-// while humanize moves and no lane is gated: each sample's steps are worked
-// out across the lanes from humanize (fillLfoSteps' operations), where their
-// divisions overlap the stepping, and the phases go out through transposes;
-// steppedLfoPhase's operations. Returns the samples done, a multiple of eight.
-inline int stepEightLanesLfoPhases (RenderWorkspace& work, int numSamples, float sampleRate) noexcept
-{
-    auto& out = work.values;
-    const auto* humanize = work.global[gHumanize];
-    const auto twoPi = _mm256_set1_ps (kTwoPi);
-    const auto rate = _mm256_set1_ps (sampleRate);
-    // lfoFrequency's terms before humanize's, exactly: adding zero keeps them.
-    float copyFrequency[kLanes];
-    for (size_t l = 0; l < kLanes; ++l)
-        copyFrequency[l] = lfoFrequency (work.lanes.copy[l], 0.0f);
-    __m256 lfoRate[4];
-    for (size_t q = 0; q < 4; ++q)
-        lfoRate[q] = _mm256_set1_ps (kDriftLfos[q].rate);
-    // The four LFOs' chains side by side, so that they overlap.
-    __m256 p[4];
-    for (int q = 0; q < 4; ++q)
-        p[q] = _mm256_loadu_ps (work.lanes.lfoPhase[q]);
-    int j = 0;
-    for (; j + 8 <= numSamples; j += 8)
-    {
-        __m256 v[4][8];
-        for (int k = 0; k < 8; ++k)
-        {
-            const auto frequency
-                = _mm256_add_ps (_mm256_loadu_ps (copyFrequency), _mm256_set1_ps (0.26f * humanize[j + k]));
-            for (int q = 0; q < 4; ++q)
-            {
-                const auto step = _mm256_div_ps (_mm256_mul_ps (_mm256_mul_ps (lfoRate[q], frequency), twoPi), rate);
-                p[q] = _mm256_add_ps (p[q], step);
-                const auto wraps = _mm256_cmp_ps (p[q], twoPi, _CMP_GE_OQ);
-                p[q] = _mm256_blendv_ps (p[q], _mm256_sub_ps (p[q], twoPi), wraps);
-                v[q][k] = p[q];
-            }
-        }
-        for (int q = 0; q < 4; ++q)
-        {
-            transposeEight (v[q]);
-            for (int l = 0; l < kLanes; ++l)
-                _mm256_storeu_ps (out.phase[l][q] + j, v[q][l]);
-        }
-    }
-    for (int q = 0; q < 4; ++q)
-        _mm256_storeu_ps (work.lanes.lfoPhase[q], p[q]);
-    return j;
-}
-#endif
-
-// The LFO phases of those lanes, all stepped together so that their chains
-// overlap.
-SORVANEL_NOINLINE void renderLfoPhases (RenderWorkspace& work, int numSamples, int liveLanes, float sampleRate) noexcept
-{
-    const auto& rows = work.rows;
-    auto& lanes = work.lanes;
-    auto& out = work.values;
-    int stepped[kLanes];
-    int count = 0;
-    for (int l = 0; l < liveLanes; ++l)
-        if (lfoPhasesStepped (work, l))
-            stepped[count++] = l;
-
-    int j = 0;
-#if defined(__AVX2__)
-    // Every lane live and stepped, none gated: eight lanes in one vector.
-    auto gated = false;
-    for (int l = 0; l < liveLanes; ++l)
-        gated = gated || work.moves[l].gated;
-    if (count == kLanes && ! gated)
-        j = stepEightLanesLfoPhases (work, numSamples, sampleRate);
-#endif
-    if (work.globalRamping[gHumanize])
-        for (int i = 0; i < count; ++i)
-            if (! work.moves[stepped[i]].gated)
-                fillLfoSteps (work, stepped[i], j, numSamples, sampleRate);
-    for (; j < numSamples; ++j)
-        for (int i = 0; i < count; ++i)
-        {
-            const auto l = stepped[i];
-            const auto on = ! work.moves[l].gated || rows.running[l][j] != 0.0f;
-            for (int q = 0; q < 4; ++q)
-            {
-                const auto phase = steppedLfoPhase (lanes.lfoPhase[q][l], rows.lfoStep[l][q][j]);
-                out.phase[l][q][j] = phase;
-                if (on)
-                    lanes.lfoPhase[q][l] = phase;
-            }
-        }
-}
-
 // sin (anchor + d) and cos (anchor + d) from the anchor's sine and cosine: d is
 // a few hundredths of a radian at most.
 inline float sinOfSmall (float d) noexcept
@@ -337,7 +225,7 @@ inline __m256 driftPolynomial (const float (&c)[kDriftDegree + 1], __m256 u) noe
 
 // exp2InDouble of eight values, the two halves side by side so that they
 // share the series' constants.
-inline __m256 exp2InDouble (__m256 x8) noexcept
+SORVANEL_ALWAYS_INLINE __m256 exp2InDouble (__m256 x8) noexcept
 {
     constexpr double kRound = 6755399441055744.0;
     const auto round = _mm256_set1_pd (kRound);
@@ -371,13 +259,13 @@ inline __m256 exp2InDouble (__m256 x8) noexcept
 }
 } // namespace eightWide
 
-// renderDrift's loop and then renderRatios', eight samples at a time in
-// registers, with the same operations in the same order. GCC's own
-// vectorisation of them spills the loop's constants and keeps working out the
-// anchor's polynomials where no sample follows the anchor. Returns the
-// samples done, a multiple of eight.
+// renderDrift's loop from sample first (a multiple of eight) on, eight
+// samples at a time in registers, with the same operations in the same order.
+// GCC's own vectorisation of it spills the loop's constants and keeps working
+// out the anchor's polynomials where no sample follows the anchor. Returns
+// where it stopped.
 template <bool Steady, bool WrapFree, bool ClosedForm>
-inline int renderDriftEight (RenderWorkspace& work, int lane, int numSamples, float sampleRate,
+inline int renderDriftEight (RenderWorkspace& work, int lane, int first, int numSamples, float sampleRate,
                              const LfoPhases& lfo) noexcept
 {
     const auto& rows = work.rows;
@@ -390,7 +278,6 @@ inline int renderDriftEight (RenderWorkspace& work, int lane, int numSamples, fl
     const auto* centsBase = rows.centsBase[l];
     auto* delaySamples = out.delaySamples[l];
     auto* cents = out.cents[l];
-    auto* ratio = out.ratio[l];
 
     __m256 offset[4], anchorArg[4], anchorSin[4], anchorCos[4], start[4], spacedStep[4];
     for (size_t q = 0; q < 4; ++q)
@@ -402,18 +289,12 @@ inline int renderDriftEight (RenderWorkspace& work, int lane, int numSamples, fl
         start[q] = _mm256_set1_ps (lfo.start[q]);
         spacedStep[q] = _mm256_set1_ps (lfo.spacedStep[q]);
     }
-    const auto exact = ! Steady && lanes.exactRatio[l];
-    const auto anchorExponent = _mm256_set1_ps (lanes.anchorExponent[l]);
-    const auto ratioHighScalar = static_cast<float> (lanes.anchorRatio[l]);
-    const auto ratioHigh = _mm256_set1_ps (ratioHighScalar);
-    const auto ratioLow
-        = _mm256_set1_ps (static_cast<float> (lanes.anchorRatio[l] - static_cast<double> (ratioHighScalar)));
     const auto anchorSmall = _mm256_castps_si256 (_mm256_set1_ps (anchor.depths.small));
     const auto anchorLarge = _mm256_castps_si256 (_mm256_set1_ps (anchor.depths.large));
     const auto firstU = work.intoPeriod + 1;
     const auto ascending = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
 
-    int j = 0;
+    int j = first;
     for (; j + 8 <= numSamples; j += 8)
     {
         const auto r = Steady ? 0 : j;
@@ -494,34 +375,296 @@ inline int renderDriftEight (RenderWorkspace& work, int lane, int numSamples, fl
         _mm256_storeu_ps (cents + j, _mm256_add_ps (pitchBase, pitchDrift));
     }
 
-    // The ratios in a pass of their own: chained onto the drift, each eight
-    // samples' work is too long for the processor to overlap the next.
-    const auto ratioLength = j;
-    for (j = 0; j < ratioLength; j += 8)
+    return j;
+}
+
+// renderRatios eight samples at a time, with the same operations. A pass of
+// its own: chained onto the drift, each eight samples' work is too long for
+// the processor to overlap the next. Returns the samples done, a multiple of
+// eight.
+template <bool Steady>
+inline int renderRatiosEight (RenderWorkspace& work, int lane, int numSamples) noexcept
+{
+    const auto& lanes = work.lanes;
+    const auto l = static_cast<size_t> (lane);
+    const auto* cents = work.values.cents[l];
+    auto* ratio = work.values.ratio[l];
+    const auto exact = ! Steady && lanes.exactRatio[l];
+    const auto anchorExponent = _mm256_set1_ps (lanes.anchorExponent[l]);
+    const auto ratioHighScalar = static_cast<float> (lanes.anchorRatio[l]);
+    const auto ratioHigh = _mm256_set1_ps (ratioHighScalar);
+    const auto ratioLow
+        = _mm256_set1_ps (static_cast<float> (lanes.anchorRatio[l] - static_cast<double> (ratioHighScalar)));
+    const auto octaves = [cents] (int j)
     {
         const auto clamped = eightWide::clampedTo (_mm256_loadu_ps (cents + j), _mm256_set1_ps (-kMaxShiftCents),
                                                    _mm256_set1_ps (kMaxShiftCents));
-        const auto octaves = _mm256_div_ps (clamped, _mm256_set1_ps (1200.0f));
-        if (exact)
-        {
-            _mm256_storeu_ps (ratio + j, eightWide::exp2InDouble (octaves));
-        }
-        else
-        {
-            const auto t = _mm256_mul_ps (_mm256_sub_ps (octaves, anchorExponent), _mm256_set1_ps (kLn2f));
-            auto e = eightWide::mulAdd (t, _mm256_set1_ps (1.0f / 24.0f), _mm256_set1_ps (1.0f / 6.0f));
-            e = eightWide::mulAdd (t, e, _mm256_set1_ps (0.5f));
-            e = _mm256_mul_ps (t, eightWide::mulAdd (t, e, _mm256_set1_ps (1.0f)));
-            _mm256_storeu_ps (ratio + j, _mm256_add_ps (ratioHigh, eightWide::mulAdd (ratioHigh, e, ratioLow)));
-        }
+        return _mm256_div_ps (clamped, _mm256_set1_ps (1200.0f));
+    };
+    int j = 0;
+    if (exact)
+    {
+        for (; j + 8 <= numSamples; j += 8)
+            _mm256_storeu_ps (ratio + j, eightWide::exp2InDouble (octaves (j)));
+        return j;
+    }
+    for (; j + 8 <= numSamples; j += 8)
+    {
+        const auto t = _mm256_mul_ps (_mm256_sub_ps (octaves (j), anchorExponent), _mm256_set1_ps (kLn2f));
+        auto e = eightWide::mulAdd (t, _mm256_set1_ps (1.0f / 24.0f), _mm256_set1_ps (1.0f / 6.0f));
+        e = eightWide::mulAdd (t, e, _mm256_set1_ps (0.5f));
+        e = _mm256_mul_ps (t, eightWide::mulAdd (t, e, _mm256_set1_ps (1.0f)));
+        _mm256_storeu_ps (ratio + j, _mm256_add_ps (ratioHigh, eightWide::mulAdd (ratioHigh, e, ratioLow)));
     }
     return j;
 }
 #endif
 
-// Drift, delay and pitch ratio of one lane along the run.
+// The LFO steps of a lane that is not gated while humanize moves, from sample
+// first on: its rows hold sample 0 only (CopyLanes leaves the rest to this
+// pass); fillDriftRow's formula.
+void fillLfoSteps (RenderWorkspace& work, int lane, int first, int numSamples, float sampleRate) noexcept
+{
+    const auto l = static_cast<size_t> (lane);
+    const auto copy = work.lanes.copy[l];
+    const auto* humanize = work.global[gHumanize];
+    for (size_t q = 0; q < 4; ++q)
+    {
+        auto* step = work.rows.lfoStep[l][q];
+        const auto lfoRate = kDriftLfos[q].rate;
+        SORVANEL_INDEPENDENT_ITERATIONS
+        for (int j = first; j < numSamples; ++j)
+            step[j] = lfoStep (lfoRate * lfoFrequency (copy, humanize[j]), sampleRate);
+    }
+}
+
+#if defined(__AVX2__)
+// The lanes' anchors side by side, [quantity][lane].
+struct LaneAnchors
+{
+    std::int32_t polynomial[kLanes]; // all ones where the anchor has its polynomials
+    float small[kLanes];
+    float large[kLanes];
+    float phase[4][kLanes];
+    float spacedStep[4][kLanes];
+    float delayDrift[kDriftDegree + 1][kLanes];
+    float pitchDrift[kDriftDegree + 1][kLanes];
+};
+
+// driftPolynomial with each lane's own coefficients.
+inline __m256 laneDriftPolynomial (const float (&c)[kDriftDegree + 1][kLanes], __m256 u) noexcept
+{
+    auto p = eightWide::mulAdd (_mm256_loadu_ps (c[5]), u, _mm256_loadu_ps (c[4]));
+    for (int k = 3; k >= 0; --k)
+        p = eightWide::mulAdd (p, u, _mm256_loadu_ps (c[k]));
+    return p;
+}
+
+// Eight lanes' LFO phases and drift eight samples at a time, the lanes in one
+// vector, while humanize moves and no lane is gated (so that every lane's drift
+// rows move along the run and its phases are stepped): renderDrift's operations
+// across the lanes, sample by sample. Each sample's LFO steps are worked out
+// from humanize (fillLfoSteps' operations), where their divisions overlap the
+// rest; the phases are never stored, and the delays and cents go in and out
+// through transposes. Where no lane's phase wrapped since its anchor, no
+// distance from it is negative, and sinceAnchor takes it as it is either way.
+// Returns the samples done, a multiple of eight.
+inline int stepEightLanesDrift (RenderWorkspace& work, int numSamples, float sampleRate) noexcept
+{
+    const auto& rows = work.rows;
+    auto& lanes = work.lanes;
+    auto& out = work.values;
+    const auto* humanize = work.global[gHumanize];
+    const auto twoPi = _mm256_set1_ps (kTwoPi);
+    const auto rate = _mm256_set1_ps (sampleRate);
+    // lfoFrequency's terms before humanize's, exactly: adding zero keeps them.
+    float copyFrequency[kLanes];
+    for (size_t l = 0; l < kLanes; ++l)
+        copyFrequency[l] = lfoFrequency (lanes.copy[l], 0.0f);
+    __m256 lfoRate[4], offset[4], anchorArg[4], anchorSin[4], anchorCos[4];
+    for (size_t q = 0; q < 4; ++q)
+    {
+        lfoRate[q] = _mm256_set1_ps (kDriftLfos[q].rate);
+        offset[q] = _mm256_loadu_ps (lanes.argOffset[q]);
+        anchorArg[q] = _mm256_loadu_ps (lanes.anchorArg[q]);
+        anchorSin[q] = _mm256_loadu_ps (lanes.anchorSin[q]);
+        anchorCos[q] = _mm256_loadu_ps (lanes.anchorCos[q]);
+    }
+    LaneAnchors anchors;
+    auto anyPolynomial = false;
+    for (size_t l = 0; l < kLanes; ++l)
+    {
+        const auto& anchor = work.copyAnchors[static_cast<size_t> (lanes.copy[l])];
+        anchors.polynomial[l] = -static_cast<std::int32_t> (anchor.polynomial);
+        anyPolynomial = anyPolynomial || anchor.polynomial;
+        anchors.small[l] = anchor.depths.small;
+        anchors.large[l] = anchor.depths.large;
+        for (size_t q = 0; q < 4; ++q)
+        {
+            anchors.phase[q][l] = anchor.phase[q];
+            anchors.spacedStep[q][l] = anchor.spacedStep[q];
+        }
+        for (size_t k = 0; k <= kDriftDegree; ++k)
+        {
+            anchors.delayDrift[k][l] = anchor.delayDrift[k];
+            anchors.pitchDrift[k][l] = anchor.pitchDrift[k];
+        }
+    }
+    const auto firstU = work.intoPeriod + 1;
+
+    // The four LFOs' chains side by side, so that they overlap.
+    __m256 p[4];
+    for (size_t q = 0; q < 4; ++q)
+        p[q] = _mm256_loadu_ps (lanes.lfoPhase[q]);
+    int j = 0;
+    for (; j + 8 <= numSamples; j += 8)
+    {
+        __m256 delay[8], cents[8];
+        for (size_t l = 0; l < kLanes; ++l)
+        {
+            delay[l] = _mm256_loadu_ps (rows.delayBase[l] + j);
+            cents[l] = _mm256_loadu_ps (rows.centsBase[l] + j);
+        }
+        transposeEight (delay);
+        transposeEight (cents);
+        for (int k = 0; k < 8; ++k)
+        {
+            const auto i = j + k;
+            const auto frequency
+                = _mm256_add_ps (_mm256_loadu_ps (copyFrequency), _mm256_set1_ps (0.26f * humanize[i]));
+            __m256 d[4];
+            auto signs = _mm256_setzero_ps();
+            for (size_t q = 0; q < 4; ++q)
+            {
+                const auto step = _mm256_div_ps (_mm256_mul_ps (_mm256_mul_ps (lfoRate[q], frequency), twoPi), rate);
+                p[q] = _mm256_add_ps (p[q], step);
+                const auto wraps = _mm256_cmp_ps (p[q], twoPi, _CMP_GE_OQ);
+                p[q] = _mm256_blendv_ps (p[q], _mm256_sub_ps (p[q], twoPi), wraps);
+                d[q] = _mm256_sub_ps (_mm256_add_ps (offset[q], p[q]), anchorArg[q]);
+                signs = _mm256_or_ps (signs, d[q]);
+            }
+            if (_mm256_movemask_ps (signs) != 0)
+                for (size_t q = 0; q < 4; ++q)
+                    d[q] = eightWide::whereNegative (
+                        _mm256_add_ps (d[q], _mm256_set1_ps (kPi)),
+                        _mm256_sub_ps (_mm256_add_ps (d[q], twoPi), _mm256_set1_ps (kTwoPiExcess)), d[q]);
+
+            const auto sin0 = eightWide::mulAdd (anchorSin[0], eightWide::cosOfSmall (d[0]),
+                                                 _mm256_mul_ps (anchorCos[0], eightWide::sinOfSmall (d[0])));
+            const auto sin1 = eightWide::mulAdd (anchorSin[1], eightWide::cosOfSmall (d[1]),
+                                                 _mm256_mul_ps (anchorCos[1], eightWide::sinOfSmall (d[1])));
+            const auto sin2 = eightWide::mulAdd (anchorSin[2], eightWide::cosOfSmall (d[2]),
+                                                 _mm256_mul_ps (anchorCos[2], eightWide::sinOfSmall (d[2])));
+            const auto cos3 = eightWide::mulSubtract (anchorCos[3], eightWide::cosOfSmall (d[3]),
+                                                      _mm256_mul_ps (anchorSin[3], eightWide::sinOfSmall (d[3])));
+            const auto smallDepth = _mm256_set1_ps (work.driftSmall[i]);
+            const auto largeDepth = _mm256_set1_ps (work.driftLarge[i]);
+            auto delayDrift = _mm256_add_ps (_mm256_mul_ps (smallDepth, sin1), _mm256_mul_ps (largeDepth, sin0));
+            auto pitchDrift = _mm256_add_ps (_mm256_mul_ps (smallDepth, cos3), _mm256_mul_ps (largeDepth, sin2));
+
+            // Where the anchor's polynomials hold: followsAnchor's test.
+            if (anyPolynomial)
+            {
+                auto follows = _mm256_and_si256 (
+                    _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (anchors.polynomial)),
+                    _mm256_and_si256 (_mm256_cmpeq_epi32 (_mm256_castps_si256 (smallDepth),
+                                                          _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (anchors.small))),
+                                      _mm256_cmpeq_epi32 (_mm256_castps_si256 (largeDepth),
+                                                          _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (anchors.large)))));
+                if (! _mm256_testz_si256 (follows, follows))
+                {
+                    const auto u = _mm256_set1_ps (static_cast<float> (firstU + i));
+                    for (size_t q = 0; q < 4; ++q)
+                    {
+                        const auto expected = _mm256_add_ps (_mm256_loadu_ps (anchors.phase[q]),
+                                                             _mm256_mul_ps (u, _mm256_loadu_ps (anchors.spacedStep[q])));
+                        follows = _mm256_and_si256 (follows, _mm256_cmpeq_epi32 (_mm256_castps_si256 (p[q]),
+                                                                                 _mm256_castps_si256 (expected)));
+                    }
+                    const auto followsMask = _mm256_castsi256_ps (follows);
+                    delayDrift = _mm256_blendv_ps (delayDrift, laneDriftPolynomial (anchors.delayDrift, u), followsMask);
+                    pitchDrift = _mm256_blendv_ps (pitchDrift, laneDriftPolynomial (anchors.pitchDrift, u), followsMask);
+                }
+            }
+
+            const auto delayMs = eightWide::clampedTo (_mm256_add_ps (delay[k], delayDrift),
+                                                       _mm256_set1_ps (kMinCopyDelayMs), _mm256_set1_ps (kMaxDelayMs));
+            delay[k] = _mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (sampleRate), delayMs), _mm256_set1_ps (0.001f));
+            cents[k] = _mm256_add_ps (cents[k], pitchDrift);
+        }
+        transposeEight (delay);
+        transposeEight (cents);
+        for (size_t l = 0; l < kLanes; ++l)
+        {
+            _mm256_storeu_ps (out.delaySamples[l] + j, delay[l]);
+            _mm256_storeu_ps (out.cents[l] + j, cents[l]);
+        }
+    }
+    for (size_t q = 0; q < 4; ++q)
+        _mm256_storeu_ps (lanes.lfoPhase[q], p[q]);
+    return j;
+}
+#endif
+
+// The LFO phases of those lanes, all stepped together so that their chains
+// overlap. Where every lane is live and stepped and none is gated, the AVX2
+// compilation works out their drift as well, eight lanes in one vector, up to
+// the sample it returns (a multiple of eight; 0 otherwise): from there on the
+// phases are stored for each lane's drift.
+SORVANEL_NOINLINE int renderLfoPhases (RenderWorkspace& work, int numSamples, int liveLanes, float sampleRate) noexcept
+{
+    const auto& rows = work.rows;
+    auto& lanes = work.lanes;
+    auto& out = work.values;
+    int stepped[kLanes];
+    int count = 0;
+    for (int l = 0; l < liveLanes; ++l)
+        if (lfoPhasesStepped (work, l))
+            stepped[count++] = l;
+
+    int done = 0;
+#if defined(__AVX2__)
+    auto gated = false;
+    for (int l = 0; l < liveLanes; ++l)
+        gated = gated || work.moves[l].gated;
+    if (count == kLanes && ! gated)
+        done = stepEightLanesDrift (work, numSamples, sampleRate);
+#endif
+    if (work.globalRamping[gHumanize])
+        for (int i = 0; i < count; ++i)
+            if (! work.moves[stepped[i]].gated)
+                fillLfoSteps (work, stepped[i], done, numSamples, sampleRate);
+    for (int j = done; j < numSamples; ++j)
+        for (int i = 0; i < count; ++i)
+        {
+            const auto l = stepped[i];
+            const auto on = ! work.moves[l].gated || rows.running[l][j] != 0.0f;
+            for (int q = 0; q < 4; ++q)
+            {
+                const auto phase = steppedLfoPhase (lanes.lfoPhase[q][l], rows.lfoStep[l][q][j]);
+                out.phase[l][q][j] = phase;
+                if (on)
+                    lanes.lfoPhase[q][l] = phase;
+            }
+        }
+    return done;
+}
+
+// The pitch ratios of one lane along the run.
+template <bool Steady>
+void renderLaneRatios (RenderWorkspace& work, int lane, int numSamples) noexcept
+{
+    int done = 0;
+#if defined(__AVX2__)
+    done = renderRatiosEight<Steady> (work, lane, numSamples);
+#endif
+    renderRatios<Steady> (work, lane, done, numSamples);
+}
+
+// Drift, delay and pitch ratio of one lane along the run; the drift from
+// sample first on.
 template <bool Steady, bool WrapFree, bool ClosedForm>
-SORVANEL_NOINLINE void renderDrift (RenderWorkspace& work, int lane, int numSamples, float sampleRate,
+SORVANEL_NOINLINE void renderDrift (RenderWorkspace& work, int lane, int first, int numSamples, float sampleRate,
                                     const LfoPhases& lfo) noexcept
 {
     const auto& rows = work.rows;
@@ -553,12 +696,12 @@ SORVANEL_NOINLINE void renderDrift (RenderWorkspace& work, int lane, int numSamp
     const auto polynomial = -static_cast<std::int32_t> (anchor.polynomial);
     const auto firstU = work.intoPeriod + 1;
 
-    int first = 0;
+    auto from = first;
 #if defined(__AVX2__)
-    first = renderDriftEight<Steady, WrapFree, ClosedForm> (work, lane, numSamples, sampleRate, lfo);
+    from = renderDriftEight<Steady, WrapFree, ClosedForm> (work, lane, first, numSamples, sampleRate, lfo);
 #endif
     SORVANEL_INDEPENDENT_ITERATIONS
-    for (int j = first; j < numSamples; ++j)
+    for (int j = from; j < numSamples; ++j)
     {
         const auto r = Steady ? 0 : j;
         float p[4], d[4];
@@ -581,7 +724,7 @@ SORVANEL_NOINLINE void renderDrift (RenderWorkspace& work, int lane, int numSamp
         cents[j] = centsBase[r] + pitchDrift;
     }
 
-    renderRatios<Steady> (work, lane, first, numSamples);
+    renderLaneRatios<Steady> (work, lane, numSamples);
 }
 
 // How far a drift polynomial can reach from zero up to u = lastU, with room
@@ -686,20 +829,21 @@ bool wrapFreeSinceAnchor (const RenderWorkspace& work, int lane, const float (&l
 }
 
 template <bool Steady, bool ClosedForm>
-void renderDrift (RenderWorkspace& work, int lane, int numSamples, float sampleRate, const LfoPhases& lfo,
+void renderDrift (RenderWorkspace& work, int lane, int first, int numSamples, float sampleRate, const LfoPhases& lfo,
                   const float (&lastPhase)[4]) noexcept
 {
     if (wrapFreeSinceAnchor (work, lane, lastPhase))
-        renderDrift<Steady, true, ClosedForm> (work, lane, numSamples, sampleRate, lfo);
+        renderDrift<Steady, true, ClosedForm> (work, lane, first, numSamples, sampleRate, lfo);
     else
-        renderDrift<Steady, false, ClosedForm> (work, lane, numSamples, sampleRate, lfo);
+        renderDrift<Steady, false, ClosedForm> (work, lane, first, numSamples, sampleRate, lfo);
 }
 
-// A lane's drift, after its LFO phases where they are stepped (above). While its LFO steps stand and it
+// A lane's drift, after its LFO phases where they are stepped (above), from
+// the sample renderLfoPhases left it at. While its LFO steps stand and it
 // renders on every sample, its four phases mostly have the closed form over
 // the whole run and are never stored; a lane whose drift inputs stand too
 // mostly follows its anchor's polynomials.
-void renderLfoAndDrift (RenderWorkspace& work, int lane, int numSamples, float sampleRate) noexcept
+void renderLfoAndDrift (RenderWorkspace& work, int lane, int first, int numSamples, float sampleRate) noexcept
 {
     auto& lanes = work.lanes;
     auto& values = work.values;
@@ -711,12 +855,17 @@ void renderLfoAndDrift (RenderWorkspace& work, int lane, int numSamples, float s
 
     if (lfoPhasesStepped (work, lane))
     {
+        if (first == numSamples)
+        {
+            renderLaneRatios<false> (work, lane, numSamples);
+            return;
+        }
         for (size_t q = 0; q < 4; ++q)
         {
             lfo.stepped[q] = values.phase[l][q];
             lastPhase[q] = values.phase[l][q][last];
         }
-        renderDrift<false, false> (work, lane, numSamples, sampleRate, lfo, lastPhase);
+        renderDrift<false, false> (work, lane, first, numSamples, sampleRate, lfo, lastPhase);
         return;
     }
 
@@ -737,9 +886,9 @@ void renderLfoAndDrift (RenderWorkspace& work, int lane, int numSamples, float s
         if (polynomial)
             renderPolynomialDrift (work, lane, numSamples, sampleRate);
         else if (moves.drift)
-            renderDrift<false, true> (work, lane, numSamples, sampleRate, lfo, lastPhase);
+            renderDrift<false, true> (work, lane, 0, numSamples, sampleRate, lfo, lastPhase);
         else
-            renderDrift<true, true> (work, lane, numSamples, sampleRate, lfo, lastPhase);
+            renderDrift<true, true> (work, lane, 0, numSamples, sampleRate, lfo, lastPhase);
         return;
     }
 
@@ -750,16 +899,16 @@ void renderLfoAndDrift (RenderWorkspace& work, int lane, int numSamples, float s
         lastPhase[q] = values.phase[l][q][last];
     }
     if (moves.drift)
-        renderDrift<false, false> (work, lane, numSamples, sampleRate, lfo, lastPhase);
+        renderDrift<false, false> (work, lane, 0, numSamples, sampleRate, lfo, lastPhase);
     else
-        renderDrift<true, false> (work, lane, numSamples, sampleRate, lfo, lastPhase);
+        renderDrift<true, false> (work, lane, 0, numSamples, sampleRate, lfo, lastPhase);
 }
 } // namespace
 
 void renderCopyDrift (RenderWorkspace& work, int numSamples, int liveLanes, float sampleRate) noexcept
 {
-    renderLfoPhases (work, numSamples, liveLanes, sampleRate);
+    const auto first = renderLfoPhases (work, numSamples, liveLanes, sampleRate);
     for (int lane = 0; lane < liveLanes; ++lane)
-        renderLfoAndDrift (work, lane, numSamples, sampleRate);
+        renderLfoAndDrift (work, lane, first, numSamples, sampleRate);
 }
 } // namespace SORVANEL_ISA

@@ -25,3 +25,11 @@
 #else
  #define SORVANEL_NOINLINE __attribute__ ((noinline))
 #endif
+
+// A vector step used by more than one loop, which GCC would otherwise call
+// out of line and reload its constants on every call.
+#if defined(_MSC_VER)
+ #define SORVANEL_ALWAYS_INLINE __forceinline
+#else
+ #define SORVANEL_ALWAYS_INLINE inline __attribute__ ((always_inline))
+#endif
