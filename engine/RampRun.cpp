@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__AVX2__)
+ #include <immintrin.h>
+#endif
+
 inline namespace SORVANEL_ISA
 {
 namespace
@@ -37,6 +41,13 @@ int closedFormAdds (float v, float step, int remaining, float& spacedStep) noexc
     const auto low = static_cast<double> (binade) + static_cast<double> (spacing);
     const auto high = 2.0 * static_cast<double> (binade) - 2.0 * static_cast<double> (spacing);
     auto n = static_cast<double> (remaining);
+    // Mostly the whole rest fits, and the division is not needed.
+    const auto end = start + n * stepD;
+    if (end <= high && end >= low)
+    {
+        spacedStep = negative ? -spaced : spaced;
+        return remaining;
+    }
     if (stepD > 0.0)
         n = std::min (n, std::floor ((high - start) / stepD));
     else if (stepD < 0.0)
@@ -45,6 +56,46 @@ int closedFormAdds (float v, float step, int remaining, float& spacedStep) noexc
         n -= 1.0;
     spacedStep = negative ? -spaced : spaced;
     return static_cast<int> (std::max (n, 0.0));
+}
+
+// o[k] = v + (k + 1) * spacedStep for k below count.
+void writeClosedForm (float* o, float v, float spacedStep, int count) noexcept
+{
+    int k = 0;
+#if defined(__AVX2__)
+    // The same product and sum per sample, sixteen at a time; a last part
+    // shorter than eight is written again over the samples before it.
+    if (count >= 8)
+    {
+        const auto start = _mm256_set1_ps (v);
+        const auto step = _mm256_set1_ps (spacedStep);
+        const auto sixteen = _mm256_set1_ps (16.0f);
+        auto first = _mm256_setr_ps (1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f);
+        auto second = _mm256_add_ps (first, _mm256_set1_ps (8.0f));
+        for (; k + 16 <= count; k += 16)
+        {
+            _mm256_storeu_ps (o + k, _mm256_add_ps (start, _mm256_mul_ps (first, step)));
+            _mm256_storeu_ps (o + k + 8, _mm256_add_ps (start, _mm256_mul_ps (second, step)));
+            first = _mm256_add_ps (first, sixteen);
+            second = _mm256_add_ps (second, sixteen);
+        }
+        if (k + 8 <= count)
+        {
+            _mm256_storeu_ps (o + k, _mm256_add_ps (start, _mm256_mul_ps (first, step)));
+            k += 8;
+        }
+        if (k < count)
+        {
+            const auto last = static_cast<float> (count - 7);
+            const auto places = _mm256_add_ps (_mm256_set1_ps (last),
+                                               _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f));
+            _mm256_storeu_ps (o + count - 8, _mm256_add_ps (start, _mm256_mul_ps (places, step)));
+        }
+        return;
+    }
+#endif
+    for (; k < count; ++k)
+        o[k] = v + static_cast<float> (k + 1) * spacedStep;
 }
 } // namespace
 
@@ -63,8 +114,7 @@ void stepRampRun (LinearSmoother& ramp, float* out, int numSamples) noexcept
         if (count > 0)
         {
             auto* o = out + done;
-            for (int k = 0; k < count; ++k)
-                o[k] = v + static_cast<float> (k + 1) * spacedStep;
+            writeClosedForm (o, v, spacedStep, count);
             v = o[count - 1];
             done += count;
             continue;
