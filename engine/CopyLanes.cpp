@@ -2,6 +2,7 @@
 
 #include "engine/CopyFilters.h"
 #include "engine/CopyPasses.h"
+#include "engine/Floats8.h"
 #include "engine/LfoPhaseRun.h"
 #include "engine/RampRun.h"
 #include "engine/VectorLoop.h"
@@ -171,8 +172,13 @@ SORVANEL_NOINLINE void fillFilterRows (RenderWorkspace& work, size_t l, bool hig
     auto* highPass = rows.highPassA[l];
     if (highPassMoves)
     {
+        int done = 0;
+#if defined(__AVX2__)
+        done = eachEight (numSamples, [&] (int j)
+                          { highPassCoefficient (rate, Floats8::load (ramp[cHighPass] + j)).store (highPass + j); });
+#endif
         SORVANEL_INDEPENDENT_ITERATIONS
-        for (int j = 0; j < numSamples; ++j)
+        for (int j = done; j < numSamples; ++j)
             highPass[j] = highPassCoefficient (rate, ramp[cHighPass][j]);
     }
     else
@@ -180,8 +186,25 @@ SORVANEL_NOINLINE void fillFilterRows (RenderWorkspace& work, size_t l, bool hig
         std::fill (highPass + 1, highPass + numSamples, highPass[0]);
     }
     auto* lowPass = rows.lowPassB[l];
+    int done = 0;
+#if defined(__AVX2__)
+    // Cutoffs keep to one side of the series' switch along most runs: only
+    // that side is worked out.
+    done = eachEight (numSamples, [&] (int j)
+    {
+        const auto metres = distanceMetres (Floats8::load (ramp[cDistance] + j), Floats8::load (depth + j));
+        const auto x = lowPassExponent (
+            rate, darkenedCutoff (metres, kCopyDistanceDarkening, Floats8::load (ramp[cLowPass] + j)));
+        const auto below = x - 0.5f;
+        const auto seriesSide = negativeMask (below);
+        const auto coefficient = seriesSide == 0      ? lowPassComplement (x)
+                                 : seriesSide == 0xff ? lowPassSeries (x)
+                                                      : whereNegative (below, lowPassSeries (x), lowPassComplement (x));
+        heldLowPassCoefficient (coefficient).store (lowPass + j);
+    });
+#endif
     SORVANEL_INDEPENDENT_ITERATIONS
-    for (int j = 0; j < numSamples; ++j)
+    for (int j = done; j < numSamples; ++j)
         lowPass[j] = polynomialLowPassCoefficientInRange (
             rate, darkenedCutoff (distanceMetres (ramp[cDistance][j], depth[j]), kCopyDistanceDarkening, ramp[cLowPass][j]));
 }
@@ -199,8 +222,16 @@ SORVANEL_NOINLINE void fillMixRows (RenderWorkspace& work, size_t l, std::uint32
     {
         const auto* depth = work.global[gDepth];
         auto* gain = rows.distanceGain[l];
+        int done = 0;
+#if defined(__AVX2__)
+        done = eachEight (numSamples, [&] (int j)
+        {
+            distanceGain (distanceMetres (Floats8::load (ramp[cDistance] + j), Floats8::load (depth + j)))
+                .store (gain + j);
+        });
+#endif
         SORVANEL_INDEPENDENT_ITERATIONS
-        for (int j = 0; j < numSamples; ++j)
+        for (int j = done; j < numSamples; ++j)
             gain[j] = distanceGain (distanceMetres (ramp[cDistance][j], depth[j]));
     }
     else
@@ -210,8 +241,13 @@ SORVANEL_NOINLINE void fillMixRows (RenderWorkspace& work, size_t l, std::uint32
     {
         const auto* decibels = ramp[cGain];
         auto* level = rows.levelGain[l];
+        int done = 0;
+#if defined(__AVX2__)
+        done = eachEight (numSamples,
+                          [&] (int j) { polynomialDecibelGain (Floats8::load (decibels + j)).store (level + j); });
+#endif
         SORVANEL_INDEPENDENT_ITERATIONS
-        for (int j = 0; j < numSamples; ++j)
+        for (int j = done; j < numSamples; ++j)
             level[j] = polynomialDecibelGain (decibels[j]);
     }
     else
@@ -229,8 +265,17 @@ SORVANEL_NOINLINE void fillMixRows (RenderWorkspace& work, size_t l, std::uint32
         const auto* spread = work.global[gSpread];
         auto* left = rows.panLeft[l];
         auto* right = rows.panRight[l];
+        int done = 0;
+#if defined(__AVX2__)
+        done = eachEight (numSamples, [&] (int j)
+        {
+            const auto gains = polynomialPanGains (copyPan (Floats8::load (pan + j), Floats8::load (spread + j)));
+            gains.left.store (left + j);
+            gains.right.store (right + j);
+        });
+#endif
         SORVANEL_INDEPENDENT_ITERATIONS
-        for (int j = 0; j < numSamples; ++j)
+        for (int j = done; j < numSamples; ++j)
         {
             const auto gains = polynomialPanGains (copyPan (pan[j], spread[j]));
             left[j] = gains.left;

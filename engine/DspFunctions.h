@@ -9,7 +9,9 @@
 #include <cmath>
 
 // Small per-sample building blocks; all single precision except the rate.
-// Those the fast renderer runs in vectorised loops are written branch-free.
+// Those the fast renderer runs in vectorised loops are written branch-free;
+// those it also takes eight samples at a time under automation are templates
+// on the number type, float or, in the AVX2 compilation, Floats8.
 
 inline namespace SORVANEL_ISA
 {
@@ -28,7 +30,8 @@ inline float triangleWindow (float position, float length) noexcept
     return atLeast (1.0f - std::abs (2.0f * u - 1.0f), 0.0f);
 }
 
-inline float highPassCoefficient (double sampleRate, float cutoff) noexcept
+template <typename F>
+inline F highPassCoefficient (double sampleRate, F cutoff) noexcept
 {
     const auto f = clampedTo (cutoff, engine::kMinCutoffHz, engine::kMaxCutoffHz);
     const auto rc = 1.0f / (f * engine::kTwoPi);
@@ -78,16 +81,20 @@ inline float lowPassStep (float b, float x, float& state) noexcept
     return state;
 }
 
-inline float distanceGain (float metres) noexcept
+template <typename F>
+inline F distanceGain (F metres) noexcept
 {
     return 1.0f / (1.0f + atLeast (metres, 0.0f));
 }
 
-struct PanGains
+template <typename F>
+struct PanGainsOf
 {
-    float left;
-    float right;
+    F left;
+    F right;
 };
+
+using PanGains = PanGainsOf<float>;
 
 // Equal-power law: -1 is full left, 1 full right.
 inline PanGains panGains (float pan) noexcept
@@ -101,7 +108,8 @@ inline PanGains panGains (float pan) noexcept
 // branch-free, so that a run of moving pans is worked out eight samples at a
 // time. Its every path takes this one, so a pan's gains do not depend on how
 // they were reached.
-inline PanGains polynomialPanGains (float pan) noexcept
+template <typename F>
+inline PanGainsOf<F> polynomialPanGains (F pan) noexcept
 {
     // (pan + 1) pi / 4 is pi / 4 + x.
     const auto x = clampedTo (pan, -1.0f, 1.0f) * (engine::kHalfPi * 0.5f);
@@ -112,9 +120,19 @@ inline PanGains polynomialPanGains (float pan) noexcept
     return { (cosine - sine) * kRootHalf, (cosine + sine) * kRootHalf };
 }
 
+// p * 2^whole for a whole number `whole`, by its exponent bits.
+inline float timesPowerOfTwo (float p, float whole) noexcept
+{
+    const auto bits = floatBits (p) + static_cast<std::int32_t> (whole) * (1 << 23);
+    float out;
+    std::memcpy (&out, &bits, sizeof out);
+    return out;
+}
+
 // 2^x for |x| up to about 126, branch-free: the whole power by the exponent
 // bits, the rest by its series on [-1/2, 1/2], within a rounding or two.
-inline float exp2Polynomial (float x) noexcept
+template <typename F>
+inline F exp2Polynomial (F x) noexcept
 {
     // Adding and taking away 1.5 * 2^23 rounds to the nearest whole number.
     constexpr float kRound = 12582912.0f;
@@ -122,10 +140,7 @@ inline float exp2Polynomial (float x) noexcept
     const auto f = x - whole;
     // ln(2)^k / k!
     const auto p = mulAdd (f, mulAdd (f, mulAdd (f, mulAdd (f, mulAdd (f, mulAdd (f, mulAdd (f, 1.5252734e-5f, 1.5403530e-4f), 1.3333558e-3f), 9.6181291e-3f), 5.5504109e-2f), 2.4022651e-1f), 6.9314718e-1f), 1.0f);
-    const auto bits = floatBits (p) + static_cast<std::int32_t> (whole) * (1 << 23);
-    float out;
-    std::memcpy (&out, &bits, sizeof out);
-    return out;
+    return timesPowerOfTwo (p, whole);
 }
 
 // The fast renderer's copies' level and both voices' low-pass coefficient:
@@ -133,22 +148,48 @@ inline float exp2Polynomial (float x) noexcept
 // two, so that moving ones are worked out eight samples at a time; every path
 // takes these, so a value does not depend on how it was reached. The level
 // covers the parameter's range (down to -48 dB).
-inline float polynomialDecibelGain (float decibels) noexcept
+template <typename F>
+inline F polynomialDecibelGain (F decibels) noexcept
 {
     constexpr auto kLog2TenOver20 = 0.16609640f;
     return exp2Polynomial (decibels * kLog2TenOver20);
 }
 
-// Of a cutoff within [kMinCutoffHz, kMaxCutoffHz], as every darkened cutoff
-// is: lowPassCoefficient's clamp of the cutoff would change nothing.
-inline float polynomialLowPassCoefficientInRange (double sampleRate, float f) noexcept
+// The low-pass coefficient is 1 - e^-x of this x (held to 20: past it the
+// coefficient is at its ceiling whatever e^-x is).
+template <typename F>
+inline F lowPassExponent (double sampleRate, F f) noexcept
+{
+    return atMost (engine::kTwoPi * f / static_cast<float> (sampleRate), 20.0f);
+}
+
+// 1 - e^-x by its own series, taken below x = 1/2, where taking e^-x from one
+// would cancel; and from e^-x at and above.
+template <typename F>
+inline F lowPassSeries (F x) noexcept
+{
+    return x * mulAdd (x, mulAdd (x, mulAdd (x, mulAdd (x, mulAdd (x, mulAdd (x, mulAdd (x, -1.0f / 40320.0f, 1.0f / 5040.0f), -1.0f / 720.0f), 1.0f / 120.0f), -1.0f / 24.0f), 1.0f / 6.0f), -0.5f), 1.0f);
+}
+
+template <typename F>
+inline F lowPassComplement (F x) noexcept
 {
     constexpr auto kLog2E = 1.4426950f;
-    // Past 20 the coefficient is at its ceiling whatever e^-x is.
-    const auto x = atMost (engine::kTwoPi * f / static_cast<float> (sampleRate), 20.0f);
-    // 1 - e^-x: its own series below 1/2, where taking e^-x from one would cancel.
-    const auto series = x * mulAdd (x, mulAdd (x, mulAdd (x, mulAdd (x, mulAdd (x, mulAdd (x, mulAdd (x, -1.0f / 40320.0f, 1.0f / 5040.0f), -1.0f / 720.0f), 1.0f / 120.0f), -1.0f / 24.0f), 1.0f / 6.0f), -0.5f), 1.0f);
-    const auto complement = 1.0f - exp2Polynomial (-x * kLog2E);
-    return clampedTo (whereNegative (x - 0.5f, series, complement), 0.0005f, 0.99f);
+    return 1.0f - exp2Polynomial (-x * kLog2E);
+}
+
+template <typename F>
+inline F heldLowPassCoefficient (F coefficient) noexcept
+{
+    return clampedTo (coefficient, 0.0005f, 0.99f);
+}
+
+// Of a cutoff within [kMinCutoffHz, kMaxCutoffHz], as every darkened cutoff
+// is: lowPassCoefficient's clamp of the cutoff would change nothing.
+template <typename F>
+inline F polynomialLowPassCoefficientInRange (double sampleRate, F f) noexcept
+{
+    const auto x = lowPassExponent (sampleRate, f);
+    return heldLowPassCoefficient (whereNegative (x - 0.5f, lowPassSeries (x), lowPassComplement (x)));
 }
 } // namespace SORVANEL_ISA

@@ -14,14 +14,16 @@
 // ensemble is mixed. All single precision; the operations and their order are
 // part of the result, so a renderer that needs a value calls these rather than
 // writing them out again. The selects and clamps are branch-free so that the
-// fast renderer's loops still vectorise around them.
+// fast renderer's loops still vectorise around them; the few it also takes
+// eight samples at a time are templates on the number type (Floats8.h).
 
 inline namespace SORVANEL_ISA
 {
 //==============================================================================
 // Distance and delay.
 
-inline float distanceMetres (float distancePercent, float depthMetres) noexcept
+template <typename F>
+inline F distanceMetres (F distancePercent, F depthMetres) noexcept
 {
     return distancePercent * 0.01f * depthMetres;
 }
@@ -110,7 +112,8 @@ inline float pitchDriftCents (DriftDepths depths, float sin2, float cos3) noexce
 // Distance darkens a voice: its low-pass cutoff falls by up to `darkening` of
 // itself at kDarkeningDistanceMetres. Within the low-pass coefficient's range.
 static_assert (engine::kMinLowPassHz >= engine::kMinCutoffHz, "the darkened cutoff is taken as within range");
-inline float darkenedCutoff (float metres, float darkening, float cutoff) noexcept
+template <typename F>
+inline F darkenedCutoff (F metres, float darkening, F cutoff) noexcept
 {
     const auto closeness = clampedTo (metres / engine::kDarkeningDistanceMetres, 0.0f, 1.0f);
     return clampedTo ((1.0f - darkening * closeness) * cutoff, engine::kMinLowPassHz, engine::kMaxCutoffHz);
@@ -128,7 +131,8 @@ inline float copyAmplitude (float distanceGain, float levelGain, float sample, f
 
 // Pans as the pan law takes them; "spread" scales only the copies'.
 inline float mainPan (float pan) noexcept { return pan * 0.01f; }
-inline float copyPan (float pan, float spread) noexcept { return clampedTo (pan * 0.01f * spread, -1.0f, 1.0f); }
+template <typename F>
+inline F copyPan (F pan, F spread) noexcept { return clampedTo (pan * 0.01f * spread, -1.0f, 1.0f); }
 
 //==============================================================================
 // The mix.
