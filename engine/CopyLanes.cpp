@@ -82,6 +82,27 @@ RenderWorkspace::LaneMoves laneMoves (const RenderWorkspace& work, size_t k) noe
              gated || metres || moves (cAudible) || moves (cGain) || moves (cPan) || global[gSpread] };
 }
 
+// Which of a moving lane's filter and mix rows are worked out along the run
+// from sample 0 (the others stand at sample 0).
+struct RowsAlongRun
+{
+    bool highPass = false, lowPass = false, distanceGain = false, level = false, audible = false, pan = false;
+};
+
+RowsAlongRun rowsAlongRun (const RenderWorkspace& work, const RenderWorkspace::LaneMoves& moves,
+                           std::uint32_t moving) noexcept
+{
+    const auto movesQ = [moving] (int q) { return (moving & (1u << q)) != 0; };
+    const auto* global = work.globalRamping;
+    const auto mix = moves.mix;
+    return { moves.filters && movesQ (cHighPass),
+             moves.filters,
+             mix && (movesQ (cDistance) || global[gDepth]),
+             mix && movesQ (cGain),
+             mix && movesQ (cAudible),
+             mix && (movesQ (cPan) || global[gSpread]) };
+}
+
 // Sample r of a lane's rows, by group: the copy's values that do not depend
 // on its drift.
 void fillDriftRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyValues& v, double rate) noexcept
@@ -105,35 +126,51 @@ void fillDriftRow (RenderWorkspace& work, size_t l, size_t i, int copy, const Co
         rows.lfoStep[l][q][i] = cache.lfoSteps[q];
 }
 
-void fillFilterRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyValues& v, double rate) noexcept
+// What the lane's row fills work out along the run is left to them (the
+// caches then keep an older input and its value, which still agree).
+void fillFilterRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyValues& v, double rate,
+                    const RowsAlongRun& along) noexcept
 {
     auto& rows = work.rows;
     auto& cache = work.copyCaches[static_cast<size_t> (copy)];
-    const auto metres = distanceMetres (v.distance, work.globalAt (gDepth, static_cast<int> (i)));
-    rows.highPassA[l][i] = cache.highPass.get (v.highPass, [rate] (float f) { return highPassCoefficient (rate, f); });
-    rows.lowPassB[l][i] = cache.lowPass.get (rate, metres, v.lowPass, kCopyDistanceDarkening);
+    if (! along.highPass)
+        rows.highPassA[l][i] = cache.highPass.get (v.highPass, [rate] (float f) { return highPassCoefficient (rate, f); });
+    if (! along.lowPass)
+    {
+        const auto metres = distanceMetres (v.distance, work.globalAt (gDepth, static_cast<int> (i)));
+        rows.lowPassB[l][i] = cache.lowPass.get (rate, metres, v.lowPass, kCopyDistanceDarkening);
+    }
 }
 
-void fillMixRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyValues& v) noexcept
+void fillMixRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyValues& v,
+                 const RowsAlongRun& along) noexcept
 {
     auto& rows = work.rows;
     auto& cache = work.copyCaches[static_cast<size_t> (copy)];
     const auto r = static_cast<int> (i);
-    const auto metres = distanceMetres (v.distance, work.globalAt (gDepth, r));
     rows.active[l][i] = v.active;
     rows.audible[l][i] = v.audible;
-    rows.distanceGain[l][i] = cache.distance.get (metres, [] (float m) { return distanceGain (m); });
-    rows.levelGain[l][i] = cache.level.get (v.gain, [] (float g) { return polynomialDecibelGain (g); });
-    const auto gains = cache.pan.get (copyPan (v.pan, work.globalAt (gSpread, r)));
-    rows.panLeft[l][i] = gains.left;
-    rows.panRight[l][i] = gains.right;
+    if (! along.distanceGain)
+    {
+        const auto metres = distanceMetres (v.distance, work.globalAt (gDepth, r));
+        rows.distanceGain[l][i] = cache.distance.get (metres, [] (float m) { return distanceGain (m); });
+    }
+    if (! along.level)
+        rows.levelGain[l][i] = cache.level.get (v.gain, [] (float g) { return polynomialDecibelGain (g); });
+    if (! along.pan)
+    {
+        const auto gains = cache.pan.get (copyPan (v.pan, work.globalAt (gSpread, r)));
+        rows.panLeft[l][i] = gains.left;
+        rows.panRight[l][i] = gains.right;
+    }
 }
 
-void fillRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyValues& v, double rate) noexcept
+void fillRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyValues& v, double rate,
+              const RowsAlongRun& along = {}) noexcept
 {
     fillDriftRow (work, l, i, copy, v, rate);
-    fillFilterRow (work, l, i, copy, v, rate);
-    fillMixRow (work, l, i, copy, v);
+    fillFilterRow (work, l, i, copy, v, rate, along);
+    fillMixRow (work, l, i, copy, v, along);
 }
 
 // The drift rows of a lane that renders on every sample, along the run, from
@@ -163,14 +200,14 @@ SORVANEL_NOINLINE void fillDriftRows (RenderWorkspace& work, size_t l, int numSa
 }
 
 // The filter rows of a lane that renders on every sample, along the run.
-SORVANEL_NOINLINE void fillFilterRows (RenderWorkspace& work, size_t l, bool highPassMoves, int numSamples,
+SORVANEL_NOINLINE void fillFilterRows (RenderWorkspace& work, size_t l, const RowsAlongRun& along, int numSamples,
                                        double rate) noexcept
 {
     auto& rows = work.rows;
     const auto& ramp = work.ramp;
     const auto* depth = work.global[gDepth];
     auto* highPass = rows.highPassA[l];
-    if (highPassMoves)
+    if (along.highPass)
     {
         int done = 0;
 #if defined(__AVX2__)
@@ -211,14 +248,12 @@ SORVANEL_NOINLINE void fillFilterRows (RenderWorkspace& work, size_t l, bool hig
 
 // The mix rows of a lane that renders on every sample, along the run, from
 // the ramps (work.ramp) that move: the pan gains eight samples at a time.
-SORVANEL_NOINLINE void fillMixRows (RenderWorkspace& work, size_t l, std::uint32_t moving, int numSamples) noexcept
+SORVANEL_NOINLINE void fillMixRows (RenderWorkspace& work, size_t l, const RowsAlongRun& along, int numSamples) noexcept
 {
     auto& rows = work.rows;
     const auto& ramp = work.ramp;
-    const auto movesQ = [moving] (int q) { return (moving & (1u << q)) != 0; };
-    const auto depthMoves = work.globalRamping[gDepth];
 
-    if (movesQ (cDistance) || depthMoves)
+    if (along.distanceGain)
     {
         const auto* depth = work.global[gDepth];
         auto* gain = rows.distanceGain[l];
@@ -237,7 +272,7 @@ SORVANEL_NOINLINE void fillMixRows (RenderWorkspace& work, size_t l, std::uint32
     else
         std::fill (rows.distanceGain[l] + 1, rows.distanceGain[l] + numSamples, rows.distanceGain[l][0]);
 
-    if (movesQ (cGain))
+    if (along.level)
     {
         const auto* decibels = ramp[cGain];
         auto* level = rows.levelGain[l];
@@ -253,13 +288,13 @@ SORVANEL_NOINLINE void fillMixRows (RenderWorkspace& work, size_t l, std::uint32
     else
         std::fill (rows.levelGain[l] + 1, rows.levelGain[l] + numSamples, rows.levelGain[l][0]);
 
-    if (movesQ (cAudible))
+    if (along.audible)
         std::copy (ramp[cAudible], ramp[cAudible] + numSamples, rows.audible[l]);
     else
         std::fill (rows.audible[l] + 1, rows.audible[l] + numSamples, rows.audible[l][0]);
     std::fill (rows.active[l] + 1, rows.active[l] + numSamples, rows.active[l][0]);
 
-    if (movesQ (cPan) || work.globalRamping[gSpread])
+    if (along.pan)
     {
         const auto* pan = ramp[cPan];
         const auto* spread = work.global[gSpread];
@@ -357,7 +392,8 @@ void fillRows (RenderWorkspace& work, CopySmoothers& smoothers, int lane, int nu
                             at (cGain), at (cHighPass), at (cLowPass), values.active, at (cAudible) };
     };
 
-    fillRow (work, l, 0, copy, valuesAt (0), rate);
+    const auto along = rowsAlongRun (work, moves, moving);
+    fillRow (work, l, 0, copy, valuesAt (0), rate, along);
     // The rows' formulas take every input along the run.
     if (! work.copyGlobalsAlongRun)
     {
@@ -372,9 +408,9 @@ void fillRows (RenderWorkspace& work, CopySmoothers& smoothers, int lane, int nu
     if (moves.drift)
         fillDriftRows (work, l, numSamples);
     if (moves.filters)
-        fillFilterRows (work, l, (moving & (1u << cHighPass)) != 0, numSamples, rate);
+        fillFilterRows (work, l, along, numSamples, rate);
     if (moves.mix)
-        fillMixRows (work, l, moving, numSamples);
+        fillMixRows (work, l, along, numSamples);
 }
 
 // The anchor's drift as polynomials in u = m + 1, m a sample's place in the

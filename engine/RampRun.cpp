@@ -1,5 +1,6 @@
 #include "engine/RampRun.h"
 
+#include "engine/BranchFree.h"
 #include "engine/FloatSpacing.h"
 
 #include <algorithm>
@@ -18,8 +19,12 @@ namespace
 // it by the step rounded to the spacing of the floats there, as long as every
 // sum stays between the same powers of two (taken by magnitude, so either
 // sign): the value is a multiple of that spacing. Kept a spacing or two clear
-// of both powers, so that no exact sum rounds across them; zero and the
-// smallest values, and a tie in that rounding, have no closed form (0).
+// of both powers, so that no exact sum rounds across them. A step halfway
+// between two multiples of the spacing (common: a ramp's step is a short
+// difference over its length) makes every sum a tie, rounded to the even
+// multiple: from an even one, each sum adds the even one of the two. Zero
+// and the smallest values, and a tie from an odd multiple, have no closed
+// form (0): the next single addition lands on an even one.
 int closedFormAdds (float v, float step, int remaining, float& spacedStep) noexcept
 {
     const auto negative = v < 0.0f;
@@ -28,9 +33,17 @@ int closedFormAdds (float v, float step, int remaining, float& spacedStep) noexc
 
     FloatSpacing at;
     float spaced = 0.0f;
-    if (! (magnitude > 0.0f && findFloatSpacing (magnitude, at) && std::isfinite (step)
-           && roundStepToSpacing (towards, at.spacing, spaced)))
+    if (! (magnitude > 0.0f && findFloatSpacing (magnitude, at) && std::isfinite (step)))
         return 0;
+    if (! roundStepToSpacing (towards, at.spacing, spaced))
+    {
+        // The tie rounded up: the multiples either side are spaced and lower.
+        if ((floatBits (magnitude) & 1) != 0)
+            return 0;
+        const auto upper = spaced / at.spacing;
+        const auto lower = upper - 1.0f;
+        spaced = (std::floor (lower * 0.5f) * 2.0f == lower ? lower : upper) * at.spacing;
+    }
     const auto binade = at.binade;
     const auto spacing = at.spacing;
 
