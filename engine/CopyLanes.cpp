@@ -105,7 +105,7 @@ RowsAlongRun rowsAlongRun (const RenderWorkspace& work, const RenderWorkspace::L
 
 // Sample r of a lane's rows, by group: the copy's values that do not depend
 // on its drift.
-void fillDriftRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyValues& v, double rate) noexcept
+inline void fillDriftRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyValues& v, double rate) noexcept
 {
     auto& rows = work.rows;
     auto& cache = work.copyCaches[static_cast<size_t> (copy)];
@@ -126,22 +126,24 @@ void fillDriftRow (RenderWorkspace& work, size_t l, size_t i, int copy, const Co
         rows.lfoStep[l][q][i] = cache.lfoSteps[q];
 }
 
-// What the lane's row fills work out along the run is left to them (the
-// caches then keep an older input and its value, which still agree).
+// Beside the row fills, what they work out along the run is left to them
+// (the caches then keep an older input and its value, which still agree).
+template <bool BesideRowFills>
 void fillFilterRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyValues& v, double rate,
                     const RowsAlongRun& along) noexcept
 {
     auto& rows = work.rows;
     auto& cache = work.copyCaches[static_cast<size_t> (copy)];
-    if (! along.highPass)
+    if (! (BesideRowFills && along.highPass))
         rows.highPassA[l][i] = cache.highPass.get (v.highPass, [rate] (float f) { return highPassCoefficient (rate, f); });
-    if (! along.lowPass)
+    if (! (BesideRowFills && along.lowPass))
     {
         const auto metres = distanceMetres (v.distance, work.globalAt (gDepth, static_cast<int> (i)));
         rows.lowPassB[l][i] = cache.lowPass.get (rate, metres, v.lowPass, kCopyDistanceDarkening);
     }
 }
 
+template <bool BesideRowFills>
 void fillMixRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyValues& v,
                  const RowsAlongRun& along) noexcept
 {
@@ -150,14 +152,14 @@ void fillMixRow (RenderWorkspace& work, size_t l, size_t i, int copy, const Copy
     const auto r = static_cast<int> (i);
     rows.active[l][i] = v.active;
     rows.audible[l][i] = v.audible;
-    if (! along.distanceGain)
+    if (! (BesideRowFills && along.distanceGain))
     {
         const auto metres = distanceMetres (v.distance, work.globalAt (gDepth, r));
         rows.distanceGain[l][i] = cache.distance.get (metres, [] (float m) { return distanceGain (m); });
     }
-    if (! along.level)
+    if (! (BesideRowFills && along.level))
         rows.levelGain[l][i] = cache.level.get (v.gain, [] (float g) { return polynomialDecibelGain (g); });
-    if (! along.pan)
+    if (! (BesideRowFills && along.pan))
     {
         const auto gains = cache.pan.get (copyPan (v.pan, work.globalAt (gSpread, r)));
         rows.panLeft[l][i] = gains.left;
@@ -165,12 +167,13 @@ void fillMixRow (RenderWorkspace& work, size_t l, size_t i, int copy, const Copy
     }
 }
 
+template <bool BesideRowFills = false>
 void fillRow (RenderWorkspace& work, size_t l, size_t i, int copy, const CopyValues& v, double rate,
               const RowsAlongRun& along = {}) noexcept
 {
     fillDriftRow (work, l, i, copy, v, rate);
-    fillFilterRow (work, l, i, copy, v, rate, along);
-    fillMixRow (work, l, i, copy, v, along);
+    fillFilterRow<BesideRowFills> (work, l, i, copy, v, rate, along);
+    fillMixRow<BesideRowFills> (work, l, i, copy, v, along);
 }
 
 // The drift rows of a lane that renders on every sample, along the run, from
@@ -393,7 +396,7 @@ void fillRows (RenderWorkspace& work, CopySmoothers& smoothers, int lane, int nu
     };
 
     const auto along = rowsAlongRun (work, moves, moving);
-    fillRow (work, l, 0, copy, valuesAt (0), rate, along);
+    fillRow<true> (work, l, 0, copy, valuesAt (0), rate, along);
     // The rows' formulas take every input along the run.
     if (! work.copyGlobalsAlongRun)
     {
@@ -402,8 +405,20 @@ void fillRows (RenderWorkspace& work, CopySmoothers& smoothers, int lane, int nu
                 std::fill (work.global[g] + 1, work.global[g] + numSamples, work.global[g][0]);
         work.copyGlobalsAlongRun = true;
     }
-    for (const auto q : { cPan, cDistance, cDelay, cNote, cPitch, cGain, cHighPass, cLowPass, cAudible })
-        if ((moving & (1u << q)) == 0)
+    // Of the ramps that stand, only those the row fills below read along the
+    // run are stored along it.
+    const auto bit = [] (int q) { return 1u << q; };
+    std::uint32_t readAlong = 0;
+    if (moves.drift) // fillDriftRows' inputs
+        readAlong |= bit (cDistance) | bit (cDelay) | bit (cNote) | bit (cPitch);
+    if (along.lowPass)
+        readAlong |= bit (cDistance) | bit (cLowPass);
+    if (along.distanceGain)
+        readAlong |= bit (cDistance);
+    if (along.pan)
+        readAlong |= bit (cPan);
+    for (const auto q : { cPan, cDistance, cDelay, cNote, cPitch, cLowPass })
+        if ((readAlong & ~moving & bit (q)) != 0)
             std::fill (ramp[q] + 1, ramp[q] + numSamples, ramp[q][0]);
     if (moves.drift)
         fillDriftRows (work, l, numSamples);
