@@ -228,20 +228,33 @@ SORVANEL_NOINLINE void fillFilterRows (RenderWorkspace& work, size_t l, const Ro
     auto* lowPass = rows.lowPassB[l];
     int done = 0;
 #if defined(__AVX2__)
-    // Cutoffs keep to one side of the series' switch along most runs: only
-    // that side is worked out.
+    // Two passes, each short enough to keep its constants in registers: the
+    // exponent x along the run, then its coefficient. Cutoffs keep to one side
+    // of the series' switch along most runs: only that side is worked out.
+    float exponent[kRunLength];
+    auto anyBelow = Floats8 (0.0f), allBelow = Floats8 (-0.0f);
     done = eachEight (numSamples, [&] (int j)
     {
         const auto metres = distanceMetres (Floats8::load (ramp[cDistance] + j), Floats8::load (depth + j));
         const auto x = lowPassExponent (
             rate, darkenedCutoff (metres, kCopyDistanceDarkening, Floats8::load (ramp[cLowPass] + j)));
         const auto below = x - 0.5f;
-        const auto seriesSide = negativeMask (below);
-        const auto coefficient = seriesSide == 0      ? lowPassComplement (x)
-                                 : seriesSide == 0xff ? lowPassSeries (x)
-                                                      : whereNegative (below, lowPassSeries (x), lowPassComplement (x));
-        heldLowPassCoefficient (coefficient).store (lowPass + j);
+        anyBelow = signsOfEither (anyBelow, below);
+        allBelow = signsOfBoth (allBelow, below);
+        x.store (exponent + j);
     });
+    if (negativeMask (anyBelow) == 0)
+        eachEight (numSamples, [&] (int j)
+                   { heldLowPassCoefficient (lowPassComplement (Floats8::load (exponent + j))).store (lowPass + j); });
+    else if (negativeMask (allBelow) == 0xff)
+        eachEight (numSamples, [&] (int j)
+                   { heldLowPassCoefficient (lowPassSeries (Floats8::load (exponent + j))).store (lowPass + j); });
+    else
+        eachEight (numSamples, [&] (int j)
+        {
+            const auto x = Floats8::load (exponent + j);
+            heldLowPassCoefficient (whereNegative (x - 0.5f, lowPassSeries (x), lowPassComplement (x))).store (lowPass + j);
+        });
 #endif
     SORVANEL_INDEPENDENT_ITERATIONS
     for (int j = done; j < numSamples; ++j)

@@ -57,12 +57,17 @@ inline Floats8 timesPowerOfTwo (Floats8 p, Floats8 whole) noexcept
     return Floats8 (_mm256_castsi256_ps (_mm256_add_epi32 (_mm256_castps_si256 (p.v), exponent)));
 }
 
+// Bit by bit, so that the sign bits gather where any and where both are set.
+inline Floats8 signsOfEither (Floats8 a, Floats8 b) noexcept { return Floats8 (_mm256_or_ps (a.v, b.v)); }
+inline Floats8 signsOfBoth (Floats8 a, Floats8 b) noexcept { return Floats8 (_mm256_and_ps (a.v, b.v)); }
+
 // Which of the eight are negative, by sign bit, one bit each.
 inline int negativeMask (Floats8 x) noexcept { return _mm256_movemask_ps (x.v); }
 
 // Calls body (j) for j = 0, 8, 16, ... along a row of numSamples, the last
 // eight ending at numSamples (so overlapping the ones before where eight does
-// not divide it): for a body that writes at j what it reads at j only.
+// not divide it): for a body that writes at j what it reads at j only, and
+// never in place.
 // Returns the samples it covered: all of them, or none below eight.
 template <typename Body>
 inline int eachEight (int numSamples, Body&& body) noexcept
