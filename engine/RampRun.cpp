@@ -2,13 +2,12 @@
 
 #include "engine/BranchFree.h"
 #include "engine/FloatSpacing.h"
+#include "engine/Floats8.h"
+#include "engine/MulAdd.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-
-#if defined(__AVX2__)
- #include <immintrin.h>
-#endif
 
 inline namespace SORVANEL_ISA
 {
@@ -71,39 +70,40 @@ int closedFormAdds (float v, float step, int remaining, float& spacedStep) noexc
     return static_cast<int> (std::max (n, 0.0));
 }
 
+#if defined(__AVX2__)
+// The places 1, 2, 3, ... of a run's samples, read eight at a time.
+constexpr int kPlaces = 256;
+constexpr auto kPlaceValues = []
+{
+    std::array<float, kPlaces> places {};
+    for (size_t k = 0; k < places.size(); ++k)
+        places[k] = static_cast<float> (k + 1);
+    return places;
+}();
+#endif
+
 // o[k] = v + (k + 1) * spacedStep for k below count.
 void writeClosedForm (float* o, float v, float spacedStep, int count) noexcept
 {
     int k = 0;
 #if defined(__AVX2__)
-    // The same product and sum per sample, sixteen at a time; a last part
-    // shorter than eight is written again over the samples before it.
-    if (count >= 8)
+    // Sixteen at a time; a last part shorter than eight is written again over
+    // the samples before it. The product is exact (a multiple of the spacing,
+    // smaller than the binade), so a fused multiply-add rounds the sum alone,
+    // as the product and the sum do.
+    if (count >= 8 && count <= kPlaces)
     {
-        const auto start = _mm256_set1_ps (v);
-        const auto step = _mm256_set1_ps (spacedStep);
-        const auto sixteen = _mm256_set1_ps (16.0f);
-        auto first = _mm256_setr_ps (1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f);
-        auto second = _mm256_add_ps (first, _mm256_set1_ps (8.0f));
+        const Floats8 start (v), step (spacedStep);
+        const auto at = [&] (int from) { mulAdd (Floats8::load (kPlaceValues.data() + from), step, start).store (o + from); };
         for (; k + 16 <= count; k += 16)
         {
-            _mm256_storeu_ps (o + k, _mm256_add_ps (start, _mm256_mul_ps (first, step)));
-            _mm256_storeu_ps (o + k + 8, _mm256_add_ps (start, _mm256_mul_ps (second, step)));
-            first = _mm256_add_ps (first, sixteen);
-            second = _mm256_add_ps (second, sixteen);
+            at (k);
+            at (k + 8);
         }
         if (k + 8 <= count)
-        {
-            _mm256_storeu_ps (o + k, _mm256_add_ps (start, _mm256_mul_ps (first, step)));
-            k += 8;
-        }
-        if (k < count)
-        {
-            const auto last = static_cast<float> (count - 7);
-            const auto places = _mm256_add_ps (_mm256_set1_ps (last),
-                                               _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f));
-            _mm256_storeu_ps (o + count - 8, _mm256_add_ps (start, _mm256_mul_ps (places, step)));
-        }
+            at (k);
+        if (count % 8 != 0)
+            at (count - 8);
         return;
     }
 #endif
