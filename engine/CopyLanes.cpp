@@ -320,7 +320,7 @@ SORVANEL_NOINLINE void fillMixRows (RenderWorkspace& work, size_t l, const RowsA
 #if defined(__AVX2__)
         done = eachEight (numSamples, [&] (int j)
         {
-            const auto gains = polynomialPanGains (copyPan (Floats8::load (pan + j), Floats8::load (spread + j)));
+            const auto gains = polynomialPanGainsInRange (copyPan (Floats8::load (pan + j), Floats8::load (spread + j)));
             gains.left.store (left + j);
             gains.right.store (right + j);
         });
@@ -328,7 +328,7 @@ SORVANEL_NOINLINE void fillMixRows (RenderWorkspace& work, size_t l, const RowsA
         SORVANEL_INDEPENDENT_ITERATIONS
         for (int j = done; j < numSamples; ++j)
         {
-            const auto gains = polynomialPanGains (copyPan (pan[j], spread[j]));
+            const auto gains = polynomialPanGainsInRange (copyPan (pan[j], spread[j]));
             left[j] = gains.left;
             right[j] = gains.right;
         }

@@ -108,16 +108,25 @@ inline PanGains panGains (float pan) noexcept
 // branch-free, so that a run of moving pans is worked out eight samples at a
 // time. Its every path takes this one, so a pan's gains do not depend on how
 // they were reached.
+//
+// Of a pan already within [-1, 1], as copyPan gives (clamping it again would
+// change nothing, not even a NaN that came through the first clamp).
 template <typename F>
-inline PanGainsOf<F> polynomialPanGains (F pan) noexcept
+inline PanGainsOf<F> polynomialPanGainsInRange (F pan) noexcept
 {
     // (pan + 1) pi / 4 is pi / 4 + x.
-    const auto x = clampedTo (pan, -1.0f, 1.0f) * (engine::kHalfPi * 0.5f);
+    const auto x = pan * (engine::kHalfPi * 0.5f);
     const auto x2 = x * x;
     const auto sine = x * mulAdd (x2, mulAdd (x2, mulAdd (x2, mulAdd (x2, 1.0f / 362880.0f, -1.0f / 5040.0f), 1.0f / 120.0f), -1.0f / 6.0f), 1.0f);
     const auto cosine = mulAdd (x2, mulAdd (x2, mulAdd (x2, mulAdd (x2, mulAdd (x2, -1.0f / 3628800.0f, 1.0f / 40320.0f), -1.0f / 720.0f), 1.0f / 24.0f), -0.5f), 1.0f);
     constexpr auto kRootHalf = 0.70710678f;
     return { (cosine - sine) * kRootHalf, (cosine + sine) * kRootHalf };
+}
+
+template <typename F>
+inline PanGainsOf<F> polynomialPanGains (F pan) noexcept
+{
+    return polynomialPanGainsInRange (clampedTo (pan, -1.0f, 1.0f));
 }
 
 // p * 2^whole for a whole number `whole`, by its exponent bits.
