@@ -82,6 +82,18 @@ RenderWorkspace::LaneMoves laneMoves (const RenderWorkspace& work, size_t k) noe
              gated || metres || moves (cAudible) || moves (cGain) || moves (cPan) || global[gSpread] };
 }
 
+// Row[0] along the rest of the run.
+void repeatFirst (float* row, int numSamples) noexcept
+{
+    int done = 1;
+#if defined(__AVX2__)
+    // (Clang leaves std::fill's tail here a float at a time.)
+    const Floats8 first (row[0]);
+    done = std::max (done, eachEight (numSamples, [&] (int j) { first.store (row + j); }));
+#endif
+    std::fill (row + done, row + std::max (numSamples, done), row[0]);
+}
+
 // Which of a moving lane's filter and mix rows are worked out along the run
 // from sample 0 (the others stand at sample 0).
 struct RowsAlongRun
@@ -223,7 +235,7 @@ SORVANEL_NOINLINE void fillFilterRows (RenderWorkspace& work, size_t l, const Ro
     }
     else
     {
-        std::fill (highPass + 1, highPass + numSamples, highPass[0]);
+        repeatFirst (highPass, numSamples);
     }
     auto* lowPass = rows.lowPassB[l];
     int done = 0;
@@ -286,7 +298,7 @@ SORVANEL_NOINLINE void fillMixRows (RenderWorkspace& work, size_t l, const RowsA
             gain[j] = distanceGain (distanceMetres (ramp[cDistance][j], depth[j]));
     }
     else
-        std::fill (rows.distanceGain[l] + 1, rows.distanceGain[l] + numSamples, rows.distanceGain[l][0]);
+        repeatFirst (rows.distanceGain[l], numSamples);
 
     if (along.level)
     {
@@ -302,13 +314,13 @@ SORVANEL_NOINLINE void fillMixRows (RenderWorkspace& work, size_t l, const RowsA
             level[j] = polynomialDecibelGain (decibels[j]);
     }
     else
-        std::fill (rows.levelGain[l] + 1, rows.levelGain[l] + numSamples, rows.levelGain[l][0]);
+        repeatFirst (rows.levelGain[l], numSamples);
 
     if (along.audible)
         std::copy (ramp[cAudible], ramp[cAudible] + numSamples, rows.audible[l]);
     else
-        std::fill (rows.audible[l] + 1, rows.audible[l] + numSamples, rows.audible[l][0]);
-    std::fill (rows.active[l] + 1, rows.active[l] + numSamples, rows.active[l][0]);
+        repeatFirst (rows.audible[l], numSamples);
+    repeatFirst (rows.active[l], numSamples);
 
     if (along.pan)
     {
@@ -335,8 +347,8 @@ SORVANEL_NOINLINE void fillMixRows (RenderWorkspace& work, size_t l, const RowsA
     }
     else
     {
-        std::fill (rows.panLeft[l] + 1, rows.panLeft[l] + numSamples, rows.panLeft[l][0]);
-        std::fill (rows.panRight[l] + 1, rows.panRight[l] + numSamples, rows.panRight[l][0]);
+        repeatFirst (rows.panLeft[l], numSamples);
+        repeatFirst (rows.panRight[l], numSamples);
     }
 }
 
@@ -415,7 +427,7 @@ void fillRows (RenderWorkspace& work, CopySmoothers& smoothers, int lane, int nu
     {
         for (const auto g : { gSpread, gDepth, gTiming, gHumanize })
             if (! work.globalRamping[g])
-                std::fill (work.global[g] + 1, work.global[g] + numSamples, work.global[g][0]);
+                repeatFirst (work.global[g], numSamples);
         work.copyGlobalsAlongRun = true;
     }
     // Of the ramps that stand, only those the row fills below read along the
@@ -432,7 +444,7 @@ void fillRows (RenderWorkspace& work, CopySmoothers& smoothers, int lane, int nu
         readAlong |= bit (cPan);
     for (const auto q : { cPan, cDistance, cDelay, cNote, cPitch, cLowPass })
         if ((readAlong & ~moving & bit (q)) != 0)
-            std::fill (ramp[q] + 1, ramp[q] + numSamples, ramp[q][0]);
+            repeatFirst (ramp[q], numSamples);
     if (moves.drift)
         fillDriftRows (work, l, numSamples);
     if (moves.filters)

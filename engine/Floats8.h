@@ -74,7 +74,8 @@ inline int eachEight (int numSamples, Body&& body) noexcept
 {
     if (numSamples < 8)
         return 0;
-    for (int j = 0; j + 8 <= numSamples; j += 8)
+    const auto last = numSamples - 8;
+    for (int j = 0; j <= last; j += 8)
         body (j);
     if (numSamples % 8 != 0)
         body (numSamples - 8);
