@@ -85,13 +85,25 @@ RenderWorkspace::LaneMoves laneMoves (const RenderWorkspace& work, size_t k) noe
 // Row[0] along the rest of the run.
 void repeatFirst (float* row, int numSamples) noexcept
 {
-    int done = 1;
 #if defined(__AVX2__)
-    // (Clang leaves std::fill's tail here a float at a time.)
-    const Floats8 first (row[0]);
-    done = std::max (done, eachEight (numSamples, [&] (int j) { first.store (row + j); }));
+    // Sixteen at a time, the last eight ending at numSamples (clang leaves
+    // std::fill's tail here a float at a time).
+    if (numSamples >= 8)
+    {
+        const Floats8 first (row[0]);
+        int j = 0;
+        for (; j + 16 <= numSamples; j += 16)
+        {
+            first.store (row + j);
+            first.store (row + j + 8);
+        }
+        if (j + 8 <= numSamples)
+            first.store (row + j);
+        first.store (row + numSamples - 8);
+        return;
+    }
 #endif
-    std::fill (row + done, row + std::max (numSamples, done), row[0]);
+    std::fill (row + 1, row + std::max (numSamples, 1), row[0]);
 }
 
 // Which of a moving lane's filter and mix rows are worked out along the run
