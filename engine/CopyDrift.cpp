@@ -1,5 +1,6 @@
 #include "engine/CopyDrift.h"
 
+#include "engine/Floats8.h"
 #include "engine/LfoPhaseRun.h"
 #include "engine/MulAdd.h"
 #include "engine/TransposeEight.h"
@@ -33,24 +34,44 @@ inline bool lfoPhasesStepped (const RenderWorkspace& work, int lane) noexcept
 }
 
 // sin (anchor + d) and cos (anchor + d) from the anchor's sine and cosine: d is
-// a few hundredths of a radian at most.
-inline float sinOfSmall (float d) noexcept
+// a few hundredths of a radian at most. Written on the number type, for one
+// sample (float) or eight (Floats8).
+template <typename F>
+inline F sinOfSmall (F d) noexcept
 {
     const auto d2 = d * d;
     return d * mulAdd (d2, mulAdd (d2, 1.0f / 120.0f, -1.0f / 6.0f), 1.0f);
 }
 
-inline float cosOfSmall (float d) noexcept
+template <typename F>
+inline F cosOfSmall (F d) noexcept
 {
     const auto d2 = d * d;
     return mulAdd (d2, mulAdd (d2, 1.0f / 24.0f, -0.5f), 1.0f);
 }
 
+// The sines of LFOs 0 to 2 and the cosine of LFO 3, d from their anchors.
+template <typename F>
+struct DriftSines
+{
+    F sin0, sin1, sin2, cos3;
+};
+
+template <typename F>
+inline DriftSines<F> driftSines (const F (&d)[4], const F (&anchorSin)[4], const F (&anchorCos)[4]) noexcept
+{
+    return { mulAdd (anchorSin[0], cosOfSmall (d[0]), anchorCos[0] * sinOfSmall (d[0])),
+             mulAdd (anchorSin[1], cosOfSmall (d[1]), anchorCos[1] * sinOfSmall (d[1])),
+             mulAdd (anchorSin[2], cosOfSmall (d[2]), anchorCos[2] * sinOfSmall (d[2])),
+             mulAdd (anchorCos[3], cosOfSmall (d[3]), -(anchorSin[3] * sinOfSmall (d[3]))) };
+}
+
 // The anchor's drift polynomial at u.
-inline float driftPolynomial (const float (&c)[kDriftDegree + 1], float u) noexcept
+template <typename F>
+inline F driftPolynomial (const float (&c)[kDriftDegree + 1], F u) noexcept
 {
     static_assert (kDriftDegree == 5, "written out: as a loop, GCC leaves the passes around it scalar");
-    return mulAdd (mulAdd (mulAdd (mulAdd (mulAdd (c[5], u, c[4]), u, c[3]), u, c[2]), u, c[1]), u, c[0]);
+    return mulAdd (mulAdd (mulAdd (mulAdd (mulAdd (F (c[5]), u, c[4]), u, c[3]), u, c[2]), u, c[1]), u, c[0]);
 }
 
 // All ones where the four phases are the anchor's closed form at u and the
@@ -69,8 +90,8 @@ inline std::int32_t followsAnchor (const RenderWorkspace::Anchor& anchor, const 
 // How far a sine's argument moved from its anchor. Without a wrap of the LFO
 // phase since the anchor, every step from it is a small positive one; with
 // one, the distance is taken round the circle.
-template <bool WrapFree>
-inline float sinceAnchor (float arg, float anchor) noexcept
+template <bool WrapFree, typename F>
+inline F sinceAnchor (F arg, F anchor) noexcept
 {
     const auto d = arg - anchor;
     if constexpr (WrapFree)
@@ -117,6 +138,16 @@ inline double exp2InDouble (double x) noexcept
     return out;
 }
 
+// The pitch ratio at these octaves, continued from the anchor's ratio (a high
+// and a low float, at anchorExponent octaves) by e^t - 1 for the small step t.
+template <typename F>
+inline F continuedRatio (F octaves, float anchorExponent, float ratioHigh, float ratioLow) noexcept
+{
+    const auto t = (octaves - anchorExponent) * kLn2f;
+    const auto e = t * mulAdd (t, mulAdd (t, mulAdd (t, 1.0f / 24.0f, 1.0f / 6.0f), 0.5f), 1.0f);
+    return ratioHigh + mulAdd (ratioHigh, e, ratioLow);
+}
+
 // 2^(cents / 1200) of a lane along the run, continued from the anchor's: the
 // anchor's ratio as a high and a low float, times e^t - 1 for the small step t
 // from its exponent. It rounds as the library's power does but for about one
@@ -141,12 +172,8 @@ inline void renderRatios (RenderWorkspace& work, int lane, int first, int numSam
     const auto ratioHigh = static_cast<float> (lanes.anchorRatio[l]);
     const auto ratioLow = static_cast<float> (lanes.anchorRatio[l] - static_cast<double> (ratioHigh));
     for (int j = first; j < numSamples; ++j)
-    {
-        const auto octaves = Clamped ? shiftOctaves (cents[j]) : cents[j] / 1200.0f;
-        const auto t = (octaves - anchorExponent) * kLn2f;
-        const auto e = t * mulAdd (t, mulAdd (t, mulAdd (t, 1.0f / 24.0f, 1.0f / 6.0f), 0.5f), 1.0f);
-        ratio[j] = ratioHigh + mulAdd (ratioHigh, e, ratioLow);
-    }
+        ratio[j] = continuedRatio (Clamped ? shiftOctaves (cents[j]) : cents[j] / 1200.0f, anchorExponent, ratioHigh,
+                                   ratioLow);
 }
 
 // The LFO phases of a lane that drift reads: stepped into the workspace, or
@@ -161,16 +188,7 @@ struct LfoPhases
 #if defined(__AVX2__)
 namespace eightWide
 {
-// As mulAdd: fused where the compilation fuses.
-inline __m256 mulAdd (__m256 a, __m256 b, __m256 c) noexcept
-{
- #if defined(__FMA__)
-    return _mm256_fmadd_ps (a, b, c);
- #else
-    return _mm256_add_ps (_mm256_mul_ps (a, b), c);
- #endif
-}
-
+// As mulAdd, on four doubles: fused where the compilation fuses.
 inline __m256d mulAdd (__m256d a, __m256d b, __m256d c) noexcept
 {
  #if defined(__FMA__)
@@ -178,49 +196,6 @@ inline __m256d mulAdd (__m256d a, __m256d b, __m256d c) noexcept
  #else
     return _mm256_add_pd (_mm256_mul_pd (a, b), c);
  #endif
-}
-
-// mulAdd (a, b, -c).
-inline __m256 mulSubtract (__m256 a, __m256 b, __m256 c) noexcept
-{
- #if defined(__FMA__)
-    return _mm256_fmsub_ps (a, b, c);
- #else
-    return _mm256_sub_ps (_mm256_mul_ps (a, b), c);
- #endif
-}
-
-inline __m256 whereNegative (__m256 test, __m256 ifNegative, __m256 otherwise) noexcept
-{
-    return _mm256_blendv_ps (otherwise, ifNegative, test);
-}
-
-inline __m256 clampedTo (__m256 x, __m256 floor, __m256 ceiling) noexcept
-{
-    const auto low = whereNegative (_mm256_sub_ps (x, floor), floor, x);
-    return whereNegative (_mm256_sub_ps (ceiling, low), ceiling, low);
-}
-
-inline __m256 sinOfSmall (__m256 d) noexcept
-{
-    const auto d2 = _mm256_mul_ps (d, d);
-    const auto inner = mulAdd (d2, _mm256_set1_ps (1.0f / 120.0f), _mm256_set1_ps (-1.0f / 6.0f));
-    return _mm256_mul_ps (d, mulAdd (d2, inner, _mm256_set1_ps (1.0f)));
-}
-
-inline __m256 cosOfSmall (__m256 d) noexcept
-{
-    const auto d2 = _mm256_mul_ps (d, d);
-    const auto inner = mulAdd (d2, _mm256_set1_ps (1.0f / 24.0f), _mm256_set1_ps (-0.5f));
-    return mulAdd (d2, inner, _mm256_set1_ps (1.0f));
-}
-
-inline __m256 driftPolynomial (const float (&c)[kDriftDegree + 1], __m256 u) noexcept
-{
-    auto p = mulAdd (_mm256_set1_ps (c[5]), u, _mm256_set1_ps (c[4]));
-    for (int k = 3; k >= 0; --k)
-        p = mulAdd (p, u, _mm256_set1_ps (c[k]));
-    return p;
 }
 
 // exp2InDouble of eight values, the two halves side by side so that they
@@ -279,13 +254,14 @@ inline int renderDriftEight (RenderWorkspace& work, int lane, int first, int num
     auto* delaySamples = out.delaySamples[l];
     auto* cents = out.cents[l];
 
-    __m256 offset[4], anchorArg[4], anchorSin[4], anchorCos[4], start[4], spacedStep[4];
+    Floats8 offset[4], anchorArg[4], anchorSin[4], anchorCos[4];
+    __m256 start[4], spacedStep[4];
     for (size_t q = 0; q < 4; ++q)
     {
-        offset[q] = _mm256_set1_ps (lanes.argOffset[q][l]);
-        anchorArg[q] = _mm256_set1_ps (lanes.anchorArg[q][l]);
-        anchorSin[q] = _mm256_set1_ps (lanes.anchorSin[q][l]);
-        anchorCos[q] = _mm256_set1_ps (lanes.anchorCos[q][l]);
+        offset[q] = lanes.argOffset[q][l];
+        anchorArg[q] = lanes.anchorArg[q][l];
+        anchorSin[q] = lanes.anchorSin[q][l];
+        anchorCos[q] = lanes.anchorCos[q][l];
         start[q] = _mm256_set1_ps (lfo.start[q]);
         spacedStep[q] = _mm256_set1_ps (lfo.spacedStep[q]);
     }
@@ -334,45 +310,29 @@ inline int renderDriftEight (RenderWorkspace& work, int lane, int first, int num
         const auto allFollow = _mm256_movemask_ps (followsMask) == 0xff;
         const auto someFollow = ! _mm256_testz_si256 (follows, follows);
 
-        __m256 delayDrift = _mm256_setzero_ps(), pitchDrift = _mm256_setzero_ps();
+        Floats8 delayDrift (0.0f), pitchDrift (0.0f);
         if (! allFollow)
         {
-            __m256 d[4];
+            Floats8 d[4];
             for (size_t q = 0; q < 4; ++q)
-            {
-                const auto since = _mm256_sub_ps (_mm256_add_ps (offset[q], p[q]), anchorArg[q]);
-                if constexpr (WrapFree)
-                    d[q] = since;
-                else
-                    d[q] = eightWide::whereNegative (
-                        _mm256_add_ps (since, _mm256_set1_ps (kPi)),
-                        _mm256_sub_ps (_mm256_add_ps (since, _mm256_set1_ps (kTwoPi)), _mm256_set1_ps (kTwoPiExcess)),
-                        since);
-            }
-            const auto sin0 = eightWide::mulAdd (anchorSin[0], eightWide::cosOfSmall (d[0]),
-                                               _mm256_mul_ps (anchorCos[0], eightWide::sinOfSmall (d[0])));
-            const auto sin1 = eightWide::mulAdd (anchorSin[1], eightWide::cosOfSmall (d[1]),
-                                               _mm256_mul_ps (anchorCos[1], eightWide::sinOfSmall (d[1])));
-            const auto sin2 = eightWide::mulAdd (anchorSin[2], eightWide::cosOfSmall (d[2]),
-                                               _mm256_mul_ps (anchorCos[2], eightWide::sinOfSmall (d[2])));
-            const auto cos3 = eightWide::mulSubtract (anchorCos[3], eightWide::cosOfSmall (d[3]),
-                                               _mm256_mul_ps (anchorSin[3], eightWide::sinOfSmall (d[3])));
-            delayDrift = _mm256_add_ps (_mm256_mul_ps (smallDepth, sin1), _mm256_mul_ps (largeDepth, sin0));
-            pitchDrift = _mm256_add_ps (_mm256_mul_ps (smallDepth, cos3), _mm256_mul_ps (largeDepth, sin2));
+                d[q] = sinceAnchor<WrapFree> (offset[q] + Floats8 (p[q]), anchorArg[q]);
+            const auto sines = driftSines (d, anchorSin, anchorCos);
+            const DriftDepthsOf<Floats8> depths { Floats8 (smallDepth), Floats8 (largeDepth) };
+            delayDrift = delayDriftMs (depths, sines.sin0, sines.sin1);
+            pitchDrift = pitchDriftCents (depths, sines.sin2, sines.cos3);
         }
         if (someFollow)
         {
-            delayDrift = _mm256_blendv_ps (delayDrift, eightWide::driftPolynomial (anchor.delayDrift, u), followsMask);
-            pitchDrift = _mm256_blendv_ps (pitchDrift, eightWide::driftPolynomial (anchor.pitchDrift, u), followsMask);
+            const auto polynomialAt = [u, followsMask] (const float (&c)[kDriftDegree + 1], Floats8 otherwise) noexcept
+            { return Floats8 (_mm256_blendv_ps (otherwise.v, driftPolynomial (c, Floats8 (u)).v, followsMask)); };
+            delayDrift = polynomialAt (anchor.delayDrift, delayDrift);
+            pitchDrift = polynomialAt (anchor.pitchDrift, pitchDrift);
         }
 
-        const auto base = Steady ? _mm256_set1_ps (delayBase[0]) : _mm256_loadu_ps (delayBase + r);
-        const auto delayMs = eightWide::clampedTo (_mm256_add_ps (base, delayDrift), _mm256_set1_ps (kMinCopyDelayMs),
-                                                   _mm256_set1_ps (kMaxDelayMs));
-        _mm256_storeu_ps (delaySamples + j,
-                          _mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (sampleRate), delayMs), _mm256_set1_ps (0.001f)));
-        const auto pitchBase = Steady ? _mm256_set1_ps (centsBase[0]) : _mm256_loadu_ps (centsBase + r);
-        _mm256_storeu_ps (cents + j, _mm256_add_ps (pitchBase, pitchDrift));
+        const auto base = Steady ? Floats8 (delayBase[0]) : Floats8::load (delayBase + r);
+        msToSamples (sampleRate, copyDelayMs (base, delayDrift)).store (delaySamples + j);
+        const auto pitchBase = Steady ? Floats8 (centsBase[0]) : Floats8::load (centsBase + r);
+        (pitchBase + pitchDrift).store (cents + j);
     }
 
     return j;
@@ -390,32 +350,19 @@ inline int renderRatiosEight (RenderWorkspace& work, int lane, int numSamples) n
     const auto* cents = work.values.cents[l];
     auto* ratio = work.values.ratio[l];
     const auto exact = ! Steady && lanes.exactRatio[l];
-    const auto anchorExponent = _mm256_set1_ps (lanes.anchorExponent[l]);
-    const auto ratioHighScalar = static_cast<float> (lanes.anchorRatio[l]);
-    const auto ratioHigh = _mm256_set1_ps (ratioHighScalar);
-    const auto ratioLow
-        = _mm256_set1_ps (static_cast<float> (lanes.anchorRatio[l] - static_cast<double> (ratioHighScalar)));
-    const auto octaves = [cents] (int j)
-    {
-        const auto clamped = eightWide::clampedTo (_mm256_loadu_ps (cents + j), _mm256_set1_ps (-kMaxShiftCents),
-                                                   _mm256_set1_ps (kMaxShiftCents));
-        return _mm256_div_ps (clamped, _mm256_set1_ps (1200.0f));
-    };
+    const auto anchorExponent = lanes.anchorExponent[l];
+    const auto ratioHigh = static_cast<float> (lanes.anchorRatio[l]);
+    const auto ratioLow = static_cast<float> (lanes.anchorRatio[l] - static_cast<double> (ratioHigh));
+    const auto octaves = [cents] (int j) noexcept { return shiftOctaves (Floats8::load (cents + j)); };
     int j = 0;
     if (exact)
     {
         for (; j + 8 <= numSamples; j += 8)
-            _mm256_storeu_ps (ratio + j, eightWide::exp2InDouble (octaves (j)));
+            _mm256_storeu_ps (ratio + j, eightWide::exp2InDouble (octaves (j).v));
         return j;
     }
     for (; j + 8 <= numSamples; j += 8)
-    {
-        const auto t = _mm256_mul_ps (_mm256_sub_ps (octaves (j), anchorExponent), _mm256_set1_ps (kLn2f));
-        auto e = eightWide::mulAdd (t, _mm256_set1_ps (1.0f / 24.0f), _mm256_set1_ps (1.0f / 6.0f));
-        e = eightWide::mulAdd (t, e, _mm256_set1_ps (0.5f));
-        e = _mm256_mul_ps (t, eightWide::mulAdd (t, e, _mm256_set1_ps (1.0f)));
-        _mm256_storeu_ps (ratio + j, _mm256_add_ps (ratioHigh, eightWide::mulAdd (ratioHigh, e, ratioLow)));
-    }
+        continuedRatio (octaves (j), anchorExponent, ratioHigh, ratioLow).store (ratio + j);
     return j;
 }
 #endif
@@ -452,11 +399,11 @@ struct LaneAnchors
 };
 
 // driftPolynomial with each lane's own coefficients.
-inline __m256 laneDriftPolynomial (const float (&c)[kDriftDegree + 1][kLanes], __m256 u) noexcept
+inline Floats8 laneDriftPolynomial (const float (&c)[kDriftDegree + 1][kLanes], Floats8 u) noexcept
 {
-    auto p = eightWide::mulAdd (_mm256_loadu_ps (c[5]), u, _mm256_loadu_ps (c[4]));
+    auto p = mulAdd (Floats8::load (c[5]), u, Floats8::load (c[4]));
     for (int k = 3; k >= 0; --k)
-        p = eightWide::mulAdd (p, u, _mm256_loadu_ps (c[k]));
+        p = mulAdd (p, u, Floats8::load (c[k]));
     return p;
 }
 
@@ -476,19 +423,17 @@ inline int stepEightLanesDrift (RenderWorkspace& work, int numSamples, float sam
     auto& out = work.values;
     const auto* humanize = work.global[gHumanize];
     const auto twoPi = _mm256_set1_ps (kTwoPi);
-    const auto rate = _mm256_set1_ps (sampleRate);
     // lfoFrequency's terms before humanize's, exactly: adding zero keeps them.
     float copyFrequency[kLanes];
     for (size_t l = 0; l < kLanes; ++l)
         copyFrequency[l] = lfoFrequency (lanes.copy[l], 0.0f);
-    __m256 lfoRate[4], offset[4], anchorArg[4], anchorSin[4], anchorCos[4];
+    Floats8 offset[4], anchorArg[4], anchorSin[4], anchorCos[4];
     for (size_t q = 0; q < 4; ++q)
     {
-        lfoRate[q] = _mm256_set1_ps (kDriftLfos[q].rate);
-        offset[q] = _mm256_loadu_ps (lanes.argOffset[q]);
-        anchorArg[q] = _mm256_loadu_ps (lanes.anchorArg[q]);
-        anchorSin[q] = _mm256_loadu_ps (lanes.anchorSin[q]);
-        anchorCos[q] = _mm256_loadu_ps (lanes.anchorCos[q]);
+        offset[q] = Floats8::load (lanes.argOffset[q]);
+        anchorArg[q] = Floats8::load (lanes.anchorArg[q]);
+        anchorSin[q] = Floats8::load (lanes.anchorSin[q]);
+        anchorCos[q] = Floats8::load (lanes.anchorCos[q]);
     }
     LaneAnchors anchors;
     auto anyPolynomial = false;
@@ -530,37 +475,29 @@ inline int stepEightLanesDrift (RenderWorkspace& work, int numSamples, float sam
         for (int k = 0; k < 8; ++k)
         {
             const auto i = j + k;
-            const auto frequency
-                = _mm256_add_ps (_mm256_loadu_ps (copyFrequency), _mm256_set1_ps (0.26f * humanize[i]));
-            __m256 d[4];
-            auto signs = _mm256_setzero_ps();
+            const auto frequency = Floats8::load (copyFrequency) + 0.26f * humanize[i];
+            Floats8 arg[4], d[4];
+            Floats8 signs (0.0f);
             for (size_t q = 0; q < 4; ++q)
             {
-                const auto step = _mm256_div_ps (_mm256_mul_ps (_mm256_mul_ps (lfoRate[q], frequency), twoPi), rate);
+                const auto step = lfoStep (kDriftLfos[q].rate * frequency, sampleRate).v;
                 p[q] = _mm256_add_ps (p[q], step);
                 const auto wraps = _mm256_cmp_ps (p[q], twoPi, _CMP_GE_OQ);
                 p[q] = _mm256_blendv_ps (p[q], _mm256_sub_ps (p[q], twoPi), wraps);
-                d[q] = _mm256_sub_ps (_mm256_add_ps (offset[q], p[q]), anchorArg[q]);
-                signs = _mm256_or_ps (signs, d[q]);
+                arg[q] = offset[q] + Floats8 (p[q]);
+                d[q] = sinceAnchor<true> (arg[q], anchorArg[q]);
+                signs = signsOfEither (signs, d[q]);
             }
-            if (_mm256_movemask_ps (signs) != 0)
+            if (negativeMask (signs) != 0)
                 for (size_t q = 0; q < 4; ++q)
-                    d[q] = eightWide::whereNegative (
-                        _mm256_add_ps (d[q], _mm256_set1_ps (kPi)),
-                        _mm256_sub_ps (_mm256_add_ps (d[q], twoPi), _mm256_set1_ps (kTwoPiExcess)), d[q]);
+                    d[q] = sinceAnchor<false> (arg[q], anchorArg[q]);
 
-            const auto sin0 = eightWide::mulAdd (anchorSin[0], eightWide::cosOfSmall (d[0]),
-                                                 _mm256_mul_ps (anchorCos[0], eightWide::sinOfSmall (d[0])));
-            const auto sin1 = eightWide::mulAdd (anchorSin[1], eightWide::cosOfSmall (d[1]),
-                                                 _mm256_mul_ps (anchorCos[1], eightWide::sinOfSmall (d[1])));
-            const auto sin2 = eightWide::mulAdd (anchorSin[2], eightWide::cosOfSmall (d[2]),
-                                                 _mm256_mul_ps (anchorCos[2], eightWide::sinOfSmall (d[2])));
-            const auto cos3 = eightWide::mulSubtract (anchorCos[3], eightWide::cosOfSmall (d[3]),
-                                                      _mm256_mul_ps (anchorSin[3], eightWide::sinOfSmall (d[3])));
+            const auto sines = driftSines (d, anchorSin, anchorCos);
             const auto smallDepth = _mm256_set1_ps (work.driftSmall[i]);
             const auto largeDepth = _mm256_set1_ps (work.driftLarge[i]);
-            auto delayDrift = _mm256_add_ps (_mm256_mul_ps (smallDepth, sin1), _mm256_mul_ps (largeDepth, sin0));
-            auto pitchDrift = _mm256_add_ps (_mm256_mul_ps (smallDepth, cos3), _mm256_mul_ps (largeDepth, sin2));
+            const DriftDepthsOf<Floats8> depths { Floats8 (smallDepth), Floats8 (largeDepth) };
+            auto delayDrift = delayDriftMs (depths, sines.sin0, sines.sin1);
+            auto pitchDrift = pitchDriftCents (depths, sines.sin2, sines.cos3);
 
             // Where the anchor's polynomials hold: followsAnchor's test.
             if (anyPolynomial)
@@ -573,24 +510,24 @@ inline int stepEightLanesDrift (RenderWorkspace& work, int numSamples, float sam
                                                           _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (anchors.large)))));
                 if (! _mm256_testz_si256 (follows, follows))
                 {
-                    const auto u = _mm256_set1_ps (static_cast<float> (firstU + i));
+                    const Floats8 u (static_cast<float> (firstU + i));
                     for (size_t q = 0; q < 4; ++q)
                     {
                         const auto expected = _mm256_add_ps (_mm256_loadu_ps (anchors.phase[q]),
-                                                             _mm256_mul_ps (u, _mm256_loadu_ps (anchors.spacedStep[q])));
+                                                             _mm256_mul_ps (u.v, _mm256_loadu_ps (anchors.spacedStep[q])));
                         follows = _mm256_and_si256 (follows, _mm256_cmpeq_epi32 (_mm256_castps_si256 (p[q]),
                                                                                  _mm256_castps_si256 (expected)));
                     }
                     const auto followsMask = _mm256_castsi256_ps (follows);
-                    delayDrift = _mm256_blendv_ps (delayDrift, laneDriftPolynomial (anchors.delayDrift, u), followsMask);
-                    pitchDrift = _mm256_blendv_ps (pitchDrift, laneDriftPolynomial (anchors.pitchDrift, u), followsMask);
+                    delayDrift = Floats8 (_mm256_blendv_ps (delayDrift.v, laneDriftPolynomial (anchors.delayDrift, u).v,
+                                                            followsMask));
+                    pitchDrift = Floats8 (_mm256_blendv_ps (pitchDrift.v, laneDriftPolynomial (anchors.pitchDrift, u).v,
+                                                            followsMask));
                 }
             }
 
-            const auto delayMs = eightWide::clampedTo (_mm256_add_ps (delay[k], delayDrift),
-                                                       _mm256_set1_ps (kMinCopyDelayMs), _mm256_set1_ps (kMaxDelayMs));
-            delay[k] = _mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (sampleRate), delayMs), _mm256_set1_ps (0.001f));
-            cents[k] = _mm256_add_ps (cents[k], pitchDrift);
+            delay[k] = msToSamples (sampleRate, copyDelayMs (Floats8 (delay[k]), delayDrift)).v;
+            cents[k] = (Floats8 (cents[k]) + pitchDrift).v;
         }
         transposeEight (delay);
         transposeEight (cents);
@@ -710,16 +647,15 @@ SORVANEL_NOINLINE void renderDrift (RenderWorkspace& work, int lane, int first, 
             p[q] = ClosedForm ? closedFormPhase (start[q], spacedStep[q], j) : phase[q][j];
             d[q] = sinceAnchor<WrapFree> (offset[q] + p[q], anchorArg[q]);
         }
-        const auto sin0 = mulAdd (anchorSin[0], cosOfSmall (d[0]), anchorCos[0] * sinOfSmall (d[0]));
-        const auto sin1 = mulAdd (anchorSin[1], cosOfSmall (d[1]), anchorCos[1] * sinOfSmall (d[1]));
-        const auto sin2 = mulAdd (anchorSin[2], cosOfSmall (d[2]), anchorCos[2] * sinOfSmall (d[2]));
-        const auto cos3 = mulAdd (anchorCos[3], cosOfSmall (d[3]), -(anchorSin[3] * sinOfSmall (d[3])));
+        const auto sines = driftSines (d, anchorSin, anchorCos);
 
         const DriftDepths depths { work.driftSmall[j], work.driftLarge[j] };
         const auto u = static_cast<float> (firstU + j);
         const auto follows = polynomial & followsAnchor (anchor, p, u, depths);
-        const auto delayDrift = choose (follows, driftPolynomial (anchor.delayDrift, u), delayDriftMs (depths, sin0, sin1));
-        const auto pitchDrift = choose (follows, driftPolynomial (anchor.pitchDrift, u), pitchDriftCents (depths, sin2, cos3));
+        const auto delayDrift = choose (follows, driftPolynomial (anchor.delayDrift, u),
+                                        delayDriftMs (depths, sines.sin0, sines.sin1));
+        const auto pitchDrift = choose (follows, driftPolynomial (anchor.pitchDrift, u),
+                                        pitchDriftCents (depths, sines.sin2, sines.cos3));
         delaySamples[j] = msToSamples (sampleRate, copyDelayMs (delayBase[r], delayDrift));
         cents[j] = centsBase[r] + pitchDrift;
     }

@@ -46,7 +46,8 @@ inline float lowPassCoefficient (double sampleRate, float cutoff) noexcept
 }
 
 // Radians per sample of an LFO at this frequency.
-inline float lfoStep (float frequency, double sampleRate) noexcept
+template <typename F>
+inline F lfoStep (F frequency, double sampleRate) noexcept
 {
     return frequency * engine::kTwoPi / static_cast<float> (sampleRate);
 }

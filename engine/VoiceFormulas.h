@@ -30,7 +30,8 @@ inline F distanceMetres (F distancePercent, F depthMetres) noexcept
 
 inline float distanceDelayMs (float metres) noexcept { return metres / engine::kSpeedOfSound * 1000.0f; }
 
-inline float msToSamples (float sampleRate, float ms) noexcept { return sampleRate * ms * 0.001f; }
+template <typename F>
+inline F msToSamples (float sampleRate, F ms) noexcept { return sampleRate * ms * 0.001f; }
 
 // The main voice has no fixed delay and no drift.
 inline float mainDelayMs (float metres, float mainDelay) noexcept
@@ -45,7 +46,8 @@ inline float copyBaseDelayMs (float timing, float copyDelay, float metres) noexc
     return timing + engine::kCopyBaseDelayMs + copyDelay + distanceDelayMs (metres);
 }
 
-inline float copyDelayMs (float baseDelayMs, float driftMs) noexcept
+template <typename F>
+inline F copyDelayMs (F baseDelayMs, F driftMs) noexcept
 {
     return clampedTo (baseDelayMs + driftMs, engine::kMinCopyDelayMs, engine::kMaxDelayMs);
 }
@@ -57,7 +59,8 @@ inline float voiceCents (float note, float pitch) noexcept { return note * 100.0
 
 // Octaves of shift. Held within kMaxShiftCents so that the grain phase moves by
 // less than a grain per sample whatever reaches here.
-inline float shiftOctaves (float cents) noexcept
+template <typename F>
+inline F shiftOctaves (F cents) noexcept
 {
     return clampedTo (cents, -engine::kMaxShiftCents, engine::kMaxShiftCents) / 1200.0f;
 }
@@ -86,22 +89,26 @@ inline float lfoFrequency (int copyIndex, float humanize) noexcept
 inline float lfoPhaseOffset (int copyIndex) noexcept { return 0.13f + 0.18f * static_cast<float> (copyIndex); }
 
 // The drift's two depths, in ms for the delay and in cents for the pitch.
-struct DriftDepths
+template <typename F>
+struct DriftDepthsOf
 {
-    float small;
-    float large;
+    F small;
+    F large;
 };
+using DriftDepths = DriftDepthsOf<float>;
 
 inline DriftDepths driftDepths (float humanize) noexcept { return { 1.0f + 5.0f * humanize, 2.0f + 8.0f * humanize }; }
 
 // From the sines of LFOs 0 and 1.
-inline float delayDriftMs (DriftDepths depths, float sin0, float sin1) noexcept
+template <typename F>
+inline F delayDriftMs (DriftDepthsOf<F> depths, F sin0, F sin1) noexcept
 {
     return depths.small * sin1 + depths.large * sin0;
 }
 
 // From the sine of LFO 2 and the cosine of LFO 3.
-inline float pitchDriftCents (DriftDepths depths, float sin2, float cos3) noexcept
+template <typename F>
+inline F pitchDriftCents (DriftDepthsOf<F> depths, F sin2, F cos3) noexcept
 {
     return depths.small * cos3 + depths.large * sin2;
 }
