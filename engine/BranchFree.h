@@ -39,8 +39,10 @@ inline float atLeast (float x, float floor) noexcept { return whereNegative (x -
 inline float atMost (float x, float ceiling) noexcept { return whereNegative (ceiling - x, ceiling, x); }
 inline float clampedTo (float x, float floor, float ceiling) noexcept { return atMost (atLeast (x, floor), ceiling); }
 
-// wrapPosition for positions less than one length out of range.
-inline float wrapOnce (float position, float length) noexcept
+// wrapPosition for positions less than one length out of range; for one
+// position (float) or eight (Floats8).
+template <typename F>
+inline F wrapOnce (F position, float length) noexcept
 {
     position = whereNegative (position, position + length, position);
     const auto down = position - length;

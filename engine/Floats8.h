@@ -32,6 +32,9 @@ inline Floats8 operator* (Floats8 a, Floats8 b) noexcept { return Floats8 (_mm25
 inline Floats8 operator/ (Floats8 a, Floats8 b) noexcept { return Floats8 (_mm256_div_ps (a.v, b.v)); }
 inline Floats8 operator- (Floats8 a) noexcept { return Floats8 (_mm256_xor_ps (a.v, _mm256_set1_ps (-0.0f))); }
 
+// The sign bit cleared, as std::abs does.
+inline Floats8 abs (Floats8 a) noexcept { return Floats8 (_mm256_andnot_ps (_mm256_set1_ps (-0.0f), a.v)); }
+
 inline Floats8 mulAdd (Floats8 a, Floats8 b, Floats8 c) noexcept
 {
  #if defined(__FMA__)

@@ -59,10 +59,12 @@ inline float grainCrossfade (float window1, float tap1, float window2, float tap
 // p1 + G / 2 (wrapped). Their windows sum to one, so the second's is one less
 // the first's and the division drops out; the window scales by 1 / G. Within
 // a few roundings of grainCrossfade.
-inline float grainCrossfadeAt (float p1, float tap1, float tap2, float inverseLength) noexcept
+template <typename F>
+inline F grainCrossfadeAt (F p1, F tap1, F tap2, float inverseLength) noexcept
 {
+    using std::abs;
     const auto u = clampedTo (p1 * inverseLength, 0.0f, 1.0f);
-    const auto w1 = atLeast (1.0f - std::abs (2.0f * u - 1.0f), 0.0f);
+    const auto w1 = atLeast (1.0f - abs (2.0f * u - 1.0f), 0.0f);
     return mulAdd (w1, tap1 - tap2, tap2);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/GrainReads.h"
 
+#include "engine/Floats8.h"
 #include "engine/GrainPitchShifter.h"
 #include "engine/MulAdd.h"
 #include "engine/VectorLoop.h"
@@ -82,61 +83,34 @@ inline bool fetchNearbyPairs (RenderWorkspace::TapReads& reads, int tap, int j, 
     return true;
 }
 
-// whereNegative, wrapOnce and the crossfade's window, eight at a time, as the
-// scalar forms compute them.
-inline __m256 whereNegative8 (__m256 test, __m256 ifNegative, __m256 otherwise) noexcept
-{
-    return _mm256_blendv_ps (otherwise, ifNegative, test);
-}
-
-inline __m256 wrapOnce8 (__m256 position, __m256 length) noexcept
-{
-    position = whereNegative8 (position, _mm256_add_ps (position, length), position);
-    const auto down = _mm256_sub_ps (position, length);
-    return whereNegative8 (down, position, down);
-}
-
-inline __m256 grainWindow8 (__m256 position, __m256 inverseLength) noexcept
-{
-    const auto zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
-    auto u = _mm256_mul_ps (position, inverseLength);
-    u = whereNegative8 (u, zero, u);
-    u = whereNegative8 (_mm256_sub_ps (one, u), one, u);
-    const auto centred = _mm256_sub_ps (_mm256_mul_ps (_mm256_set1_ps (2.0f), u), one);
-    const auto w = _mm256_sub_ps (one, _mm256_andnot_ps (_mm256_set1_ps (-0.0f), centred));
-    return whereNegative8 (w, zero, w);
-}
-
 // Both grain taps of samples j to j + 7, placed, read, interpolated and
-// crossfaded in registers, with exactly the operations of the passes below;
-// false, with nothing written, where a tap's eight reads are not nearby.
+// crossfaded in registers, with the formulas of the passes below; false,
+// with nothing written, where a tap's eight reads are not nearby.
 inline bool crossfadeNearbyTaps (const float* writePosition, VoiceRun voice, const float* buffer, int size, int j,
                                  GrainShape grain, float inverseLength) noexcept
 {
-    const auto length = _mm256_set1_ps (static_cast<float> (size));
-    const auto grainLength = _mm256_set1_ps (grain.length);
-    const auto first = _mm256_loadu_ps (voice.first + j);
-    const auto second = wrapOnce8 (_mm256_add_ps (_mm256_set1_ps (0.5f * grain.length), first), grainLength);
-    const auto wf = _mm256_loadu_ps (writePosition + j);
-    const auto tapDelay = _mm256_add_ps (_mm256_loadu_ps (voice.delaySamples + j), _mm256_set1_ps (grain.offset));
+    const auto length = static_cast<float> (size);
+    const auto first = Floats8::load (voice.first + j);
+    const auto second = wrapOnce (0.5f * grain.length + first, grain.length);
+    const auto wf = Floats8::load (writePosition + j);
+    const auto tapDelay = Floats8::load (voice.delaySamples + j) + grain.offset;
     const auto last = _mm256_set1_epi32 (size - 1);
 
-    __m256 tap[2];
-    const __m256 phase[2] = { first, second };
+    Floats8 tap[2];
+    const Floats8 phase[2] = { first, second };
     for (int t = 0; t < 2; ++t)
     {
-        const auto position = wrapOnce8 (_mm256_sub_ps (wf, _mm256_add_ps (tapDelay, phase[t])), length);
-        const auto whole = _mm256_cvttps_epi32 (position);
-        const auto fraction = _mm256_sub_ps (position, _mm256_cvtepi32_ps (whole));
+        const auto position = wrapOnce (wf - (tapDelay + phase[t]), length);
+        const auto whole = _mm256_cvttps_epi32 (position.v);
+        const auto fraction = position - Floats8 (_mm256_cvtepi32_ps (whole));
         const auto index = _mm256_max_epi32 (_mm256_setzero_si256(), _mm256_min_epi32 (whole, last));
         __m256 a, b;
         if (! nearbyPairs (index, buffer, size, a, b))
             return false;
-        tap[t] = _mm256_fmadd_ps (_mm256_sub_ps (b, a), fraction, a);
+        tap[t] = mulAdd (Floats8 (b) - Floats8 (a), fraction, Floats8 (a));
     }
 
-    const auto w1 = grainWindow8 (first, _mm256_set1_ps (inverseLength));
-    _mm256_storeu_ps (voice.shifted + j, _mm256_fmadd_ps (w1, _mm256_sub_ps (tap[0], tap[1]), tap[1]));
+    grainCrossfadeAt (first, tap[0], tap[1], inverseLength).store (voice.shifted + j);
     return true;
 }
 
