@@ -43,6 +43,22 @@ RenderWorkspace::LaneMoves laneMoves (const RenderWorkspace& work, size_t k) noe
              gated || metres || moves (cAudible) || moves (cGain) || moves (cPan) || global[gSpread] };
 }
 
+// formula's value at each sample of the run into row: eight samples at a time
+// with AVX2, one at a time elsewhere. formula (at) reads each of its inputs
+// as at (inputRow), eight samples (Floats8) or one (float).
+template <typename Formula>
+inline void fillAlongRun (float* row, int numSamples, const Formula& formula) noexcept
+{
+    int done = 0;
+#if defined(__AVX2__)
+    done = eachEight (numSamples, [&] (int j)
+                      { formula ([j] (const float* in) noexcept { return Floats8::load (in + j); }).store (row + j); });
+#endif
+    SORVANEL_INDEPENDENT_ITERATIONS
+    for (int j = done; j < numSamples; ++j)
+        row[j] = formula ([j] (const float* in) noexcept { return in[j]; });
+}
+
 // Row[0] along the rest of the run.
 void repeatFirst (float* row, int numSamples) noexcept
 {
@@ -196,20 +212,10 @@ SORVANEL_NOINLINE void fillFilterRows (RenderWorkspace& work, size_t l, const Ro
     const auto* depth = work.global[gDepth];
     auto* highPass = rows.highPassA[l];
     if (along.highPass)
-    {
-        int done = 0;
-#if defined(__AVX2__)
-        done = eachEight (numSamples, [&] (int j)
-                          { highPassCoefficient (rate, Floats8::load (ramp[cHighPass] + j)).store (highPass + j); });
-#endif
-        SORVANEL_INDEPENDENT_ITERATIONS
-        for (int j = done; j < numSamples; ++j)
-            highPass[j] = highPassCoefficient (rate, ramp[cHighPass][j]);
-    }
+        fillAlongRun (highPass, numSamples,
+                      [&] (auto at) noexcept { return highPassCoefficient (rate, at (ramp[cHighPass])); });
     else
-    {
         repeatFirst (highPass, numSamples);
-    }
     auto* lowPass = rows.lowPassB[l];
     int done = 0;
 #if defined(__AVX2__)
@@ -255,37 +261,14 @@ SORVANEL_NOINLINE void fillMixRows (RenderWorkspace& work, size_t l, const RowsA
     const auto& ramp = work.ramp;
 
     if (along.distanceGain)
-    {
-        const auto* depth = work.global[gDepth];
-        auto* gain = rows.distanceGain[l];
-        int done = 0;
-#if defined(__AVX2__)
-        done = eachEight (numSamples, [&] (int j)
-        {
-            distanceGain (distanceMetres (Floats8::load (ramp[cDistance] + j), Floats8::load (depth + j)))
-                .store (gain + j);
-        });
-#endif
-        SORVANEL_INDEPENDENT_ITERATIONS
-        for (int j = done; j < numSamples; ++j)
-            gain[j] = distanceGain (distanceMetres (ramp[cDistance][j], depth[j]));
-    }
+        fillAlongRun (rows.distanceGain[l], numSamples, [&] (auto at) noexcept
+                      { return distanceGain (distanceMetres (at (ramp[cDistance]), at (work.global[gDepth]))); });
     else
         repeatFirst (rows.distanceGain[l], numSamples);
 
     if (along.level)
-    {
-        const auto* decibels = ramp[cGain];
-        auto* level = rows.levelGain[l];
-        int done = 0;
-#if defined(__AVX2__)
-        done = eachEight (numSamples,
-                          [&] (int j) { polynomialDecibelGain (Floats8::load (decibels + j)).store (level + j); });
-#endif
-        SORVANEL_INDEPENDENT_ITERATIONS
-        for (int j = done; j < numSamples; ++j)
-            level[j] = polynomialDecibelGain (decibels[j]);
-    }
+        fillAlongRun (rows.levelGain[l], numSamples,
+                      [&] (auto at) noexcept { return polynomialDecibelGain (at (ramp[cGain])); });
     else
         repeatFirst (rows.levelGain[l], numSamples);
 
