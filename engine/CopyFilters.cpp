@@ -86,54 +86,34 @@ struct MainFilter
 // The filters of up to eight lanes eight samples at a time, the lanes in one
 // vector: the samples come in and go out through transposes, and lanes past
 // the live ones idle on silence; highPassStep's and lowPassStep's operations.
-// The main voice's filter steps beside them. Returns the samples done, a
-// multiple of eight.
+// The coefficients are the rows' sample 0, or, AlongRows, each sample's (every
+// live lane's rows filled), which come in through transposes too. The main
+// voice's filter steps beside them. Returns the samples done, a multiple of
+// eight.
+template <bool AlongRows>
 inline int filterEightLanes (float (&highPassOut)[kLanes], float (&highPassIn)[kLanes], float (&lowPass)[kLanes],
-                             const float (&a)[kLanes], const float (&b)[kLanes], float (&x)[kLanes][kRunLength],
-                             int liveLanes, int numSamples, MainFilter& main) noexcept
+                             const RenderWorkspace::LaneRows& rows, float (&x)[kLanes][kRunLength], int liveLanes,
+                             int numSamples, MainFilter& main) noexcept
 {
-    auto previousOutput = _mm256_loadu_ps (highPassOut);
-    auto previousInput = _mm256_loadu_ps (highPassIn);
-    auto state = _mm256_loadu_ps (lowPass);
-    const auto highPassA = _mm256_loadu_ps (a);
-    const auto lowPassB = _mm256_loadu_ps (b);
-    int j = 0;
-    for (; j + 8 <= numSamples; j += 8)
+    // Each live lane's row from sample j, silence past them.
+    const auto loadLanes = [liveLanes] (const float (&row)[kLanes][kRunLength], int j, __m256 (&lanes)[8]) noexcept
     {
-        __m256 rows[8];
         for (int l = 0; l < kLanes; ++l)
-            rows[l] = l < liveLanes ? _mm256_loadu_ps (x[l] + j) : _mm256_setzero_ps();
-        transposeEight (rows);
-        for (int k = 0; k < 8; ++k)
+            lanes[l] = l < liveLanes ? _mm256_loadu_ps (row[l] + j) : _mm256_setzero_ps();
+    };
+    __m256 standingA = _mm256_setzero_ps(), standingB = _mm256_setzero_ps();
+    if constexpr (! AlongRows)
+    {
+        float a[kLanes], b[kLanes];
+        for (int l = 0; l < kLanes; ++l)
         {
-            const auto in = rows[k];
-            const auto highPassed =
-                _mm256_mul_ps (highPassA, _mm256_sub_ps (_mm256_add_ps (previousOutput, in), previousInput));
-            previousOutput = highPassed;
-            previousInput = in;
-            state = _mm256_add_ps (state, _mm256_mul_ps (_mm256_sub_ps (highPassed, state), lowPassB));
-            rows[k] = state;
-            main.step (j + k);
+            a[l] = l < liveLanes ? rows.highPassA[l][0] : 0.0f;
+            b[l] = l < liveLanes ? rows.lowPassB[l][0] : 0.0f;
         }
-        transposeEight (rows);
-        for (int l = 0; l < liveLanes; ++l)
-            _mm256_storeu_ps (x[l] + j, rows[l]);
+        standingA = _mm256_loadu_ps (a);
+        standingB = _mm256_loadu_ps (b);
     }
-    _mm256_storeu_ps (highPassOut, previousOutput);
-    _mm256_storeu_ps (highPassIn, previousInput);
-    _mm256_storeu_ps (lowPass, state);
-    return j;
-}
-#endif
 
-#if defined(__AVX2__)
-// As filterEightLanes, with each lane's coefficients along the run (every
-// live lane's rows filled): they come in through transposes too.
-inline int filterEightLanesAlongRows (float (&highPassOut)[kLanes], float (&highPassIn)[kLanes],
-                                      float (&lowPass)[kLanes], const RenderWorkspace::LaneRows& rows,
-                                      float (&x)[kLanes][kRunLength], int liveLanes, int numSamples,
-                                      MainFilter& main) noexcept
-{
     auto previousOutput = _mm256_loadu_ps (highPassOut);
     auto previousInput = _mm256_loadu_ps (highPassIn);
     auto state = _mm256_loadu_ps (lowPass);
@@ -141,23 +121,24 @@ inline int filterEightLanesAlongRows (float (&highPassOut)[kLanes], float (&high
     for (; j + 8 <= numSamples; j += 8)
     {
         __m256 in[8], a[8], b[8];
-        for (int l = 0; l < kLanes; ++l)
-        {
-            const auto live = l < liveLanes;
-            in[l] = live ? _mm256_loadu_ps (x[l] + j) : _mm256_setzero_ps();
-            a[l] = live ? _mm256_loadu_ps (rows.highPassA[l] + j) : _mm256_setzero_ps();
-            b[l] = live ? _mm256_loadu_ps (rows.lowPassB[l] + j) : _mm256_setzero_ps();
-        }
+        loadLanes (x, j, in);
         transposeEight (in);
-        transposeEight (a);
-        transposeEight (b);
+        if constexpr (AlongRows)
+        {
+            loadLanes (rows.highPassA, j, a);
+            loadLanes (rows.lowPassB, j, b);
+            transposeEight (a);
+            transposeEight (b);
+        }
         for (int k = 0; k < 8; ++k)
         {
+            const auto highPassA = AlongRows ? a[k] : standingA;
+            const auto lowPassB = AlongRows ? b[k] : standingB;
             const auto highPassed =
-                _mm256_mul_ps (a[k], _mm256_sub_ps (_mm256_add_ps (previousOutput, in[k]), previousInput));
+                _mm256_mul_ps (highPassA, _mm256_sub_ps (_mm256_add_ps (previousOutput, in[k]), previousInput));
             previousOutput = highPassed;
             previousInput = in[k];
-            state = _mm256_add_ps (state, _mm256_mul_ps (_mm256_sub_ps (highPassed, state), b[k]));
+            state = _mm256_add_ps (state, _mm256_mul_ps (_mm256_sub_ps (highPassed, state), lowPassB));
             in[k] = state;
             main.step (j + k);
         }
@@ -255,7 +236,7 @@ SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSample
         }
         int j = 0;
 #if defined(__AVX2__)
-        j = filterEightLanes (highPassOut, highPassIn, lowPass, a, b, out.shifted, liveLanes, numSamples, main);
+        j = filterEightLanes<false> (highPassOut, highPassIn, lowPass, rows, out.shifted, liveLanes, numSamples, main);
 #endif
         for (; j < numSamples; ++j)
         {
@@ -295,8 +276,8 @@ SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSample
                 }
             for (int l = liveLanes; l < kLanes; ++l)
                 highPassOut[l] = highPassIn[l] = lowPass[l] = 0.0f;
-            done = filterEightLanesAlongRows (highPassOut, highPassIn, lowPass, laneRows, out.shifted, liveLanes,
-                                              numSamples, main);
+            done = filterEightLanes<true> (highPassOut, highPassIn, lowPass, laneRows, out.shifted, liveLanes,
+                                           numSamples, main);
         }
 #endif
         // Lanes two by two, each pair's chains in registers, the main voice's
