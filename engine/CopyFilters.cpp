@@ -262,10 +262,7 @@ SORVANEL_NOINLINE void renderFiltersAndSum (RenderWorkspace& work, int numSample
 #if defined(__AVX2__)
         // Most lanes live and none gated: all side by side, as above, with
         // their coefficients along the run.
-        auto gated = false;
-        for (int l = 0; l < liveLanes; ++l)
-            gated = gated || work.moves[l].gated;
-        if (! gated && liveLanes > kLanes / 2)
+        if (! work.anyLaneGated (liveLanes) && liveLanes > kLanes / 2)
         {
             auto& laneRows = work.rows;
             for (int l = 0; l < liveLanes; ++l)

@@ -150,10 +150,7 @@ void renderPasses (RenderWorkspace& work, const DelayLine& line, int numSamples,
 void renderCopyPasses (RenderWorkspace& work, const DelayLine& line, int numSamples, int liveLanes, GrainShape grain,
                        float sampleRate, VoiceDspState& mainState) noexcept
 {
-    auto gated = false;
-    for (int l = 0; l < liveLanes; ++l)
-        gated = gated || work.moves[l].gated;
-    if (gated)
+    if (work.anyLaneGated (liveLanes))
         renderPasses<false> (work, line, numSamples, liveLanes, grain, sampleRate, mainState);
     else
         renderPasses<true> (work, line, numSamples, liveLanes, grain, sampleRate, mainState);

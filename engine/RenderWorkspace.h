@@ -270,6 +270,15 @@ struct RenderWorkspace
         return global[i][globalRamping[i] ? j : 0];
     }
 
+    // Whether any of the first liveLanes lanes is gated this run.
+    bool anyLaneGated (int liveLanes) const noexcept
+    {
+        for (int l = 0; l < liveLanes; ++l)
+            if (moves[l].gated)
+                return true;
+        return false;
+    }
+
     void forgetCaches (double rate) noexcept
     {
         copyCaches = {};
