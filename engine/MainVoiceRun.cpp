@@ -20,6 +20,19 @@ struct MainSettings
     PanGains pan;
 };
 
+// The ratio and blend of an interval, worked out again only where it moved
+// since the last sample that asked.
+inline const RenderWorkspace::MainCache& intervalOf (RenderWorkspace::MainCache& cache, float cents) noexcept
+{
+    if (! (cents == cache.cents))
+    {
+        cache.cents = cents;
+        cache.ratio = pitchRatio (cents);
+        cache.blend = grainBlend (cents);
+    }
+    return cache;
+}
+
 // Recomputed only where an input moved since the last sample that asked.
 MainSettings settingsAt (RenderWorkspace& work, int j, double rate) noexcept
 {
@@ -28,15 +41,9 @@ MainSettings settingsAt (RenderWorkspace& work, int j, double rate) noexcept
     v.metres = distanceMetres (work.globalAt (gMainDistance, j), work.globalAt (gDepth, j));
     v.delaySamples = msToSamples (static_cast<float> (rate), mainDelayMs (v.metres, work.globalAt (gMainDelay, j)));
 
-    const auto cents = voiceCents (work.globalAt (gMainNote, j), work.globalAt (gMainPitch, j));
-    if (! (cents == cache.cents))
-    {
-        cache.cents = cents;
-        cache.ratio = pitchRatio (cents);
-        cache.blend = grainBlend (cents);
-    }
-    v.ratio = cache.ratio;
-    v.blend = cache.blend;
+    const auto& interval = intervalOf (cache, voiceCents (work.globalAt (gMainNote, j), work.globalAt (gMainPitch, j)));
+    v.ratio = interval.ratio;
+    v.blend = interval.blend;
     v.highPassA = cache.highPass.get (work.globalAt (gMainHighPass, j),
                                       [rate] (float f) { return highPassCoefficient (rate, f); });
     v.lowPassB = cache.lowPass.get (rate, v.metres, work.globalAt (gMainLowPass, j), kMainDistanceDarkening);
@@ -175,22 +182,15 @@ void readMainVoice (RenderWorkspace& work, EngineState& engine, int numSamples, 
     else
     {
         // Moving: the coefficients eight samples at a time, the ratio and
-        // blend where the interval moves (settingsAt's cache), then the reads
-        // as above, along the moving delays and intervals: the same reads as
-        // while standing, so that a sample does not depend on which of the
-        // two reached it.
+        // blend where the interval moves, then the reads as above, along the
+        // moving delays and intervals: the same reads as while standing, so
+        // that a sample does not depend on which of the two reached it.
         fillMainRows (work, numSamples, rate);
-        auto& cache = work.mainCache;
         for (int j = 0; j < numSamples; ++j)
         {
             const auto cents = voiceCents (work.globalAt (gMainNote, j), work.globalAt (gMainPitch, j));
-            if (! (cents == cache.cents))
-            {
-                cache.cents = cents;
-                cache.ratio = pitchRatio (cents);
-                cache.blend = grainBlend (cents);
-            }
-            grainPhase = wrapPosition ((1.0f - cache.ratio) + grainPhase, grain.length);
+            const auto ratio = intervalOf (work.mainCache, cents).ratio;
+            grainPhase = wrapPosition ((1.0f - ratio) + grainPhase, grain.length);
             run.first[j] = grainPhase;
             run.cents[j] = cents;
         }
