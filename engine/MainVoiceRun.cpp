@@ -151,33 +151,33 @@ void readMainVoice (RenderWorkspace& work, EngineState& engine, int numSamples, 
     auto grainPhase = state.grainPhase;
 
     run.ramping = ! mainRampsStand (work);
-    if (! run.ramping && settingsAt (work, 0, rate).blend != 0.0f)
+    if (! run.ramping)
     {
-        // Shifted and standing still: the grain reads run as a lane's do.
         const auto v = settingsAt (work, 0, rate);
         storeSettings (run, 0, v);
-        for (int j = 0; j < numSamples; ++j)
+        std::fill (run.delaySamples, run.delaySamples + numSamples, v.delaySamples);
+        if (v.blend != 0.0f)
         {
-            grainPhase = wrapPosition ((1.0f - v.ratio) + grainPhase, grain.length);
-            run.first[j] = grainPhase;
-        }
-        std::fill (run.delaySamples, run.delaySamples + numSamples, v.delaySamples);
-        std::fill (run.cents, run.cents + numSamples, work.mainCache.cents);
-        renderGrainReads (work.reads, work.writePosition, { run.delaySamples, run.first, run.second, run.cents, run.shifted },
-                          line, numSamples, grain);
-    }
-    else if (! run.ramping)
-    {
-        // Standing still with no blend: the plain reads alone, and a grain
-        // phase that moves only where the ratio is not exactly one.
-        const auto v = settingsAt (work, 0, rate);
-        storeSettings (run, 0, v);
-        if (v.ratio != 1.0f)
+            // Shifted and standing still: the grain reads run as a lane's do.
             for (int j = 0; j < numSamples; ++j)
+            {
                 grainPhase = wrapPosition ((1.0f - v.ratio) + grainPhase, grain.length);
-        std::fill (run.delaySamples, run.delaySamples + numSamples, v.delaySamples);
-        renderPlainReads (work.reads, work.writePosition, { run.delaySamples, nullptr, nullptr, nullptr, run.shifted },
-                          line, numSamples);
+                run.first[j] = grainPhase;
+            }
+            std::fill (run.cents, run.cents + numSamples, work.mainCache.cents);
+            renderGrainReads (work.reads, work.writePosition,
+                              { run.delaySamples, run.first, run.second, run.cents, run.shifted }, line, numSamples, grain);
+        }
+        else
+        {
+            // Standing still with no blend: the plain reads alone, and a
+            // grain phase that moves only where the ratio is not exactly one.
+            if (v.ratio != 1.0f)
+                for (int j = 0; j < numSamples; ++j)
+                    grainPhase = wrapPosition ((1.0f - v.ratio) + grainPhase, grain.length);
+            renderPlainReads (work.reads, work.writePosition,
+                              { run.delaySamples, nullptr, nullptr, nullptr, run.shifted }, line, numSamples);
+        }
     }
     else
     {
