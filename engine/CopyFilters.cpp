@@ -1,5 +1,6 @@
 #include "engine/CopyFilters.h"
 
+#include "engine/Floats8.h"
 #include "engine/TransposeEight.h"
 #include "engine/VectorLoop.h"
 
@@ -85,7 +86,7 @@ struct MainFilter
 #if defined(__AVX2__)
 // The filters of up to eight lanes eight samples at a time, the lanes in one
 // vector: the samples come in and go out through transposes, and lanes past
-// the live ones idle on silence; highPassStep's and lowPassStep's operations.
+// the live ones idle on silence; highPassStep and lowPassStep eight wide.
 // The coefficients are the rows' sample 0, or, AlongRows, each sample's (every
 // live lane's rows filled), which come in through transposes too. The main
 // voice's filter steps beside them. Returns the samples done, a multiple of
@@ -101,7 +102,7 @@ inline int filterEightLanes (float (&highPassOut)[kLanes], float (&highPassIn)[k
         for (int l = 0; l < kLanes; ++l)
             lanes[l] = l < liveLanes ? _mm256_loadu_ps (row[l] + j) : _mm256_setzero_ps();
     };
-    __m256 standingA = _mm256_setzero_ps(), standingB = _mm256_setzero_ps();
+    Floats8 standingA (0.0f), standingB (0.0f);
     if constexpr (! AlongRows)
     {
         float a[kLanes], b[kLanes];
@@ -110,13 +111,13 @@ inline int filterEightLanes (float (&highPassOut)[kLanes], float (&highPassIn)[k
             a[l] = l < liveLanes ? rows.highPassA[l][0] : 0.0f;
             b[l] = l < liveLanes ? rows.lowPassB[l][0] : 0.0f;
         }
-        standingA = _mm256_loadu_ps (a);
-        standingB = _mm256_loadu_ps (b);
+        standingA = Floats8::load (a);
+        standingB = Floats8::load (b);
     }
 
-    auto previousOutput = _mm256_loadu_ps (highPassOut);
-    auto previousInput = _mm256_loadu_ps (highPassIn);
-    auto state = _mm256_loadu_ps (lowPass);
+    auto previousOutput = Floats8::load (highPassOut);
+    auto previousInput = Floats8::load (highPassIn);
+    auto state = Floats8::load (lowPass);
     int j = 0;
     for (; j + 8 <= numSamples; j += 8)
     {
@@ -132,23 +133,19 @@ inline int filterEightLanes (float (&highPassOut)[kLanes], float (&highPassIn)[k
         }
         for (int k = 0; k < 8; ++k)
         {
-            const auto highPassA = AlongRows ? a[k] : standingA;
-            const auto lowPassB = AlongRows ? b[k] : standingB;
-            const auto highPassed =
-                _mm256_mul_ps (highPassA, _mm256_sub_ps (_mm256_add_ps (previousOutput, in[k]), previousInput));
-            previousOutput = highPassed;
-            previousInput = in[k];
-            state = _mm256_add_ps (state, _mm256_mul_ps (_mm256_sub_ps (highPassed, state), lowPassB));
-            in[k] = state;
+            const auto highPassA = AlongRows ? Floats8 (a[k]) : standingA;
+            const auto lowPassB = AlongRows ? Floats8 (b[k]) : standingB;
+            const auto highPassed = highPassStep (highPassA, Floats8 (in[k]), previousOutput, previousInput);
+            in[k] = lowPassStep (lowPassB, highPassed, state).v;
             main.step (j + k);
         }
         transposeEight (in);
         for (int l = 0; l < liveLanes; ++l)
             _mm256_storeu_ps (x[l] + j, in[l]);
     }
-    _mm256_storeu_ps (highPassOut, previousOutput);
-    _mm256_storeu_ps (highPassIn, previousInput);
-    _mm256_storeu_ps (lowPass, state);
+    previousOutput.store (highPassOut);
+    previousInput.store (highPassIn);
+    state.store (lowPass);
     return j;
 }
 #endif

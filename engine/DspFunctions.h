@@ -66,8 +66,10 @@ inline void advanceLfoPhase (float& phase, float frequency, double sampleRate) n
     phase = steppedLfoPhase (phase, lfoStep (frequency, sampleRate));
 }
 
-// One-pole high-pass: y = a (previous y + x - previous x).
-inline float highPassStep (float a, float x, float& previousOutput, float& previousInput) noexcept
+// One-pole high-pass: y = a (previous y + x - previous x). For one lane
+// (float) or eight side by side (Floats8), as the low-pass below.
+template <typename F>
+inline F highPassStep (F a, F x, F& previousOutput, F& previousInput) noexcept
 {
     const auto y = a * (previousOutput + x - previousInput);
     previousOutput = y;
@@ -76,7 +78,8 @@ inline float highPassStep (float a, float x, float& previousOutput, float& previ
 }
 
 // One-pole low-pass: the state moves by b of the way towards x.
-inline float lowPassStep (float b, float x, float& state) noexcept
+template <typename F>
+inline F lowPassStep (F b, F x, F& state) noexcept
 {
     state = state + (x - state) * b;
     return state;
