@@ -208,10 +208,7 @@ int renderLfoPhases (RenderWorkspace& work, int numSamples, int liveLanes, float
 
     int done = 0;
 #if defined(__AVX2__)
-    auto gated = false;
-    for (int l = 0; l < liveLanes; ++l)
-        gated = gated || work.moves[l].gated;
-    if (count == kLanes && ! gated)
+    if (count == kLanes && ! work.anyLaneGated (liveLanes))
         done = stepEightLanesDrift (work, numSamples, sampleRate);
 #endif
     if (work.globalRamping[gHumanize])
