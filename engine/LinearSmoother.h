@@ -5,9 +5,19 @@
 // juce::SmoothedValue's linear ramp, which also tells its step and how many
 // steps are left, so that a run can take many of its values at once
 // (stepRampRun) exactly as the same number of getNextValue calls give them.
-class LinearSmoother : public juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>
+// Private, so that no caller can reach the base's setTargetValue past the
+// step kept here.
+class LinearSmoother : private juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>
 {
 public:
+    using SmoothedValue::getCurrentValue;
+    using SmoothedValue::getNextValue;
+    using SmoothedValue::getTargetValue;
+    using SmoothedValue::isSmoothing;
+    using SmoothedValue::reset;
+    using SmoothedValue::setCurrentAndTargetValue;
+    using SmoothedValue::skip;
+
     // As juce::SmoothedValue's, noting the step it works out for a new ramp
     // with the same operations.
     void setTargetValue (float newValue) noexcept
