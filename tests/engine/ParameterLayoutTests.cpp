@@ -12,16 +12,6 @@ using namespace enginetest;
 namespace
 {
 using namespace expectedlayout;
-
-// The host ID formula, written out: hash = hash x 31 + code in
-// wrapping 32-bit arithmetic, then the top bit cleared.
-uint32_t hostParameterID (const juce::String& id)
-{
-    uint32_t hash = 0;
-    for (auto p = id.getCharPointer(); ! p.isEmpty();)
-        hash = hash * 31u + static_cast<uint32_t> (p.getAndAdvance());
-    return hash & 0x7fffffffu;
-}
 } // namespace
 
 TEST (ParameterLayout, HostSeesTheTableInOrder)
@@ -174,8 +164,8 @@ TEST (ParameterLayout, DefaultValueTexts)
 
 TEST (ParameterLayout, HostIDsFromTheFormula)
 {
-    EXPECT_EQ (hostParameterID ("power"), 106858757u);
-    EXPECT_EQ (hostParameterID ("mix"), 108124u);
+    EXPECT_EQ (expectedHostParameterID ("power"), 106858757u);
+    EXPECT_EQ (expectedHostParameterID ("mix"), 108124u);
 
     // The framework's wrapper derives the same numbers (String::hashCode with
     // the top bit cleared), and no two parameters share one.
@@ -185,7 +175,7 @@ TEST (ParameterLayout, HostIDsFromTheFormula)
     {
         const auto id = dynamic_cast<juce::RangedAudioParameter*> (param)->getParameterID();
         const auto fromFramework = static_cast<uint32_t> (id.hashCode()) & 0x7fffffffu;
-        EXPECT_EQ (hostParameterID (id), fromFramework) << id;
+        EXPECT_EQ (expectedHostParameterID (id), fromFramework) << id;
         EXPECT_TRUE (seen.insert (fromFramework).second) << "host ID collision at " << id;
     }
     EXPECT_EQ (seen.size(), 105u);

@@ -54,17 +54,6 @@ inline juce::OwnedArray<juce::PluginDescription> scanBundle()
 }
 
 //==============================================================================
-// The host's VST3 parameter ID for a parameter ID string:
-// hash = hash * 31 + character, wrapping 32-bit, top bit cleared.
-inline std::uint32_t expectedHostParameterID (const char* id)
-{
-    std::uint32_t hash = 0;
-    for (const char* c = id; *c != 0; ++c)
-        hash = hash * 31u + static_cast<std::uint32_t> (static_cast<unsigned char> (*c));
-    return hash & 0x7fffffffu;
-}
-
-//==============================================================================
 struct SampleStats
 {
     int nans = 0, infs = 0, subnormals = 0;

@@ -267,7 +267,7 @@ TEST_F (HostTest, Exposes106ParametersInLayoutOrderWithNamesDefaultsAndTexts)
         // The host ID: the ID string's hash with the top bit cleared.
         auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p);
         ASSERT_NE (hosted, nullptr);
-        EXPECT_EQ (hosted->getParameterID(), juce::String (expectedHostParameterID (e.id.toRawUTF8())));
+        EXPECT_EQ (hosted->getParameterID(), juce::String (expectedHostParameterID (e.id)));
 
         // Steps as the host gets them (VST3 stepCount + 1); the int
         // parameters are checked in IntParametersAreSteppedForTheHost.

@@ -1,6 +1,7 @@
 #include "WindowHarness.h"
 
 #include "ToolProcess.h"
+#include "support/ExpectedParameterLayout.h"
 
 #include <algorithm>
 #include <map>
@@ -249,7 +250,7 @@ juce::AudioProcessorParameter* WindowHarness::parameter (const juce::String& idO
     if (hosted == nullptr)
         return nullptr;
 
-    const auto hostID = juce::String (expectedHostParameterID (idOrName.toRawUTF8()));
+    const auto hostID = juce::String (expectedlayout::expectedHostParameterID (idOrName));
     for (auto* p : hosted->parameters())
         if (auto* withID = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
             if (withID->getParameterID() == hostID)

@@ -2,10 +2,11 @@
 
 // The 105 parameters in host order, written out by hand, independently of the
 // code: what the processor's layout (tests/engine) and the built bundle as a
-// host sees it (tests/host) are both held to.
+// host sees it (tests/host) are both held to, and the host ID formula.
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace expectedlayout
@@ -71,5 +72,16 @@ inline std::vector<ExpectedParameter> expectedParameterLayout()
         rows.push_back ({ id ("lpf"), "Voice LPF " + n, Kind::floating, 20, 20000, 0.35f, 20000 });
     }
     return rows;
+}
+
+// The host's VST3 parameter ID for a parameter ID string, written out:
+// hash = hash x 31 + code in wrapping 32-bit arithmetic, then the top bit
+// cleared.
+inline std::uint32_t expectedHostParameterID (const juce::String& id)
+{
+    std::uint32_t hash = 0;
+    for (auto p = id.getCharPointer(); ! p.isEmpty();)
+        hash = hash * 31u + static_cast<std::uint32_t> (p.getAndAdvance());
+    return hash & 0x7fffffffu;
 }
 } // namespace expectedlayout
