@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <vector>
 
 namespace
@@ -18,10 +17,12 @@ std::vector<juce::Component::SafePointer<juce::Component>>& dialogs()
     return open;
 }
 
-void keepOnly (const std::function<bool (juce::Component*)>& keep)
+// Drops the dialogs already deleted and, if given, this one.
+void forget (juce::Component* dialog)
 {
     auto& open = dialogs();
-    open.erase (std::remove_if (open.begin(), open.end(), [&] (const auto& d) { return ! keep (d.getComponent()); }),
+    open.erase (std::remove_if (open.begin(), open.end(),
+                                [dialog] (const auto& d) { return d.getComponent() == nullptr || d.getComponent() == dialog; }),
                 open.end());
     listed = static_cast<int> (open.size());
 }
@@ -37,14 +38,14 @@ OpenDialogs::InstanceHold::~InstanceHold()
 
 void OpenDialogs::add (juce::Component& dialog)
 {
-    keepOnly ([] (juce::Component* d) { return d != nullptr; });
+    forget (nullptr);
     dialogs().emplace_back (&dialog);
     listed = static_cast<int> (dialogs().size());
 }
 
 void OpenDialogs::remove (juce::Component* dialog)
 {
-    keepOnly ([dialog] (juce::Component* d) { return d != nullptr && d != dialog; });
+    forget (dialog);
 }
 
 void OpenDialogs::closeAll()
