@@ -12,6 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$(pwd)
+# shellcheck source=scripts/apt-functions.sh
+source scripts/apt-functions.sh
 
 build_tests=OFF
 for arg in "$@"; do
@@ -29,36 +31,13 @@ toolchain=$source_dir/cmake/mingw-w64-x86_64.cmake
 host=x86_64-w64-mingw32
 jobs=$(nproc)
 
-as_root=()
-if [[ $(id -u) -ne 0 ]]; then
-    if ! command -v sudo > /dev/null 2>&1; then
-        echo "Not root and sudo is not available: run this as root" >&2
-        exit 1
-    fi
-    as_root=(sudo)
-fi
-apt_get() {
-    # Other builds on the machine may hold the package lock for a while.
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get -q -o DPkg::Lock::Timeout=600 "$@"
-}
-
 packages=(
     cmake juce-modules-source dpkg-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     binutils-mingw-w64-x86-64 libz-mingw-w64-dev
     wine64 xvfb xauth googletest
 )
-missing=()
-for p in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
-    apt_get update -qq
-    apt_get install -y --no-install-recommends "${missing[@]}"
-fi
+install_missing_packages "${packages[@]}"
 
 # apt-get source needs a deb-src entry. Without one, derive it from the
 # machine's own Debian entries for its release (deb822 or one-line form).
@@ -96,9 +75,9 @@ add_source_entries() {
         }' "${oneline_files[@]}")
 
     if [[ -n "$deb822" ]]; then
-        printf '%s\n' "$deb822" | "${as_root[@]}" tee /etc/apt/sources.list.d/sorvanel-deb-src.sources > /dev/null
+        printf '%s\n' "$deb822" | as_root tee /etc/apt/sources.list.d/sorvanel-deb-src.sources > /dev/null
     elif [[ -n "$oneline" ]]; then
-        printf '%s\n' "$oneline" | "${as_root[@]}" tee /etc/apt/sources.list.d/sorvanel-deb-src.list > /dev/null
+        printf '%s\n' "$oneline" | as_root tee /etc/apt/sources.list.d/sorvanel-deb-src.list > /dev/null
     else
         echo "No Debian '$codename' entry found in the apt sources to derive a deb-src entry from" >&2
         exit 1

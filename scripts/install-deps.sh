@@ -3,6 +3,8 @@
 # Idempotent: packages already present are left alone. Run as root, or as a
 # user who may use sudo: only the installation itself runs through sudo.
 set -euo pipefail
+# shellcheck source=scripts/apt-functions.sh
+source "$(dirname "$0")/apt-functions.sh"
 
 # One package a line; add new ones anywhere in the list.
 packages=(
@@ -16,22 +18,4 @@ packages=(
     fonts-dejavu-core
 )
 
-missing=()
-for p in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$p")
-done
-
-((${#missing[@]})) || exit 0
-
-echo "Installing: ${missing[*]}"
-as_root=()
-if [[ $(id -u) -ne 0 ]]; then
-    if ! command -v sudo > /dev/null 2>&1; then
-        echo "Missing packages: ${missing[*]}; install them as root (sudo is not available)" >&2
-        exit 1
-    fi
-    as_root=(sudo)
-fi
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_missing_packages "${packages[@]}"
