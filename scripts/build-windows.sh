@@ -28,7 +28,6 @@ build_dir=${BUILD_DIR:-build-windows}
 deps=$build_dir/deps
 prefix=$deps/prefix
 toolchain=$source_dir/cmake/mingw-w64-x86_64.cmake
-host=x86_64-w64-mingw32
 jobs=$(nproc)
 
 packages=(
