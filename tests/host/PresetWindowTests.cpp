@@ -65,9 +65,8 @@ protected:
 
     bool hostShows (const std::vector<Shown>& values) { return static_cast<bool> (hostShowsAll (values)); }
 
-    // Opens the Presets menu, points at the factory preset on `row` until it
-    // lights up, and clicks it (a little further right: a move to where the
-    // pointer already is never ends).
+    // Opens the Presets menu and clicks the factory preset on `row` once it
+    // lights up.
     ::testing::AssertionResult pickFactoryPreset (int row, const Until& u)
     {
         const auto button = harness().toScreen (geometry::presetButton (width(), height()));
@@ -83,13 +82,7 @@ protected:
             ! opened)
             return opened;
 
-        const auto rowArea = juce::Rectangle<int> (button.getX() + 4, rowPoint.y - 6, 120, 12);
-        const auto unlit = screenLook (rowArea);
-        if (auto lit = moveTo (rowPoint.translated (-10, 0),
-                               until ("the preset's row lights up", [&] { return looksDifferent (screenLook (rowArea), unlit); }));
-            ! lit)
-            return lit;
-        return click (rowPoint, u);
+        return clickLitMenuRow (rowPoint, { button.getX() + 4, rowPoint.y - 6, 120, 12 }, u);
     }
 
     // A menu bar button's icon as the screen shows it; the middle only, as

@@ -196,18 +196,6 @@ protected:
         }
     }
 
-    // Points at a menu row until it lights up, then clicks it.
-    ::testing::AssertionResult clickMenuRow (juce::Point<int> row, const Until& u)
-    {
-        const auto rowArea = juce::Rectangle<int> (row.x - 36, row.y - 6, 120, 12);
-        const auto unlit = screenLook (rowArea);
-        if (auto lit = moveTo (row.translated (-10, 0),
-                               until ("the row lights up", [&] { return looksDifferent (screenLook (rowArea), unlit); }));
-            ! lit)
-            return lit;
-        return click (row, u);
-    }
-
     ::testing::AssertionResult pressKeys (const juce::StringArray& keys)
     {
         for (const auto& k : keys)
@@ -237,7 +225,8 @@ protected:
             {
                 const auto row = menu == Menu::presets ? geometry::presetsMenuRow (kChoirArcRow, width(), height())
                                                        : geometry::displaySizeMenuRow (kSize100Row, width(), height());
-                return clickMenuRow (screenPoint (row), picked);
+                const auto rowPoint = screenPoint (row);
+                return clickLitMenuRow (rowPoint, { rowPoint.x - 36, rowPoint.y - 6, 120, 12 }, picked);
             }
 
             case Closing::pickByKeys:

@@ -170,6 +170,19 @@ protected:
 
     static bool looksDifferent (const juce::Image& a, const juce::Image& b) { return ! WindowHarness::sameImage (a, b); }
 
+    // Points at a menu row until it lights up (rowArea, on the screen), then
+    // clicks it a little further right: a move to where the pointer already
+    // is never ends.
+    ::testing::AssertionResult clickLitMenuRow (juce::Point<int> row, juce::Rectangle<int> rowArea, const Until& u)
+    {
+        const auto unlit = screenLook (rowArea);
+        if (auto lit = moveTo (row.translated (-10, 0),
+                               until ("the menu row lights up", [&] { return looksDifferent (screenLook (rowArea), unlit); }));
+            ! lit)
+            return lit;
+        return click (row, u);
+    }
+
     // Blocks the host's audio thread has processed so far.
     std::int64_t audioBlocks() { return h.audio().blocksProcessed(); }
 
