@@ -15,7 +15,8 @@ namespace sorvanel_host
 // Sorvanel.vst3 loaded through juce::VST3PluginFormat, processing on its own
 // audio thread, its editor in a top-level window at kWindowLeft, kWindowTop
 // (or where the constructor says), driven by real X events (XDoTool).
-// Several harnesses in one process host several instances, as one host does. Meant for a private X screen of 1920 x 1040
+// Several harnesses in one process host several instances, as one host
+// does. Meant for a private X screen of 1920 x 1040
 // (tests/host/run-on-xvfb.sh). Message thread only.
 //
 // Operations that can fail return false and leave a message in lastError().
