@@ -87,8 +87,8 @@ public:
     //==========================================================================
     // Preset dialogs. The callbacks take the menu bar as a safe pointer and
     // do nothing once it is gone (the editor closed while a dialog was open);
-    // a name dialog's callback also finds the dialog itself gone when the
-    // plug-in's last instance closed it (OpenDialogs).
+    // a name dialog's callback also finds the dialog itself gone when its
+    // instance was removed, which closes it (OpenDialogs).
     void showSavePresetDialog();
     static void onSavePresetDialogClosed (juce::Component::SafePointer<MenuBar> bar,
                                           juce::Component::SafePointer<juce::AlertWindow> dialog, int result);

@@ -50,7 +50,7 @@ juce::AlertWindow* MenuBar::createDialog (const juce::String& title, const juce:
 
 void MenuBar::enterDialog (juce::AlertWindow& dialog, std::function<void (int)> onResult, bool deleteWhenDismissed)
 {
-    OpenDialogs::add (dialog);
+    OpenDialogs::add (dialog, processor);
 
     // The callback keeps the look-and-feel alive for as long as the dialog
     // exists, which may be longer than this menu bar.
@@ -114,7 +114,7 @@ void MenuBar::showSavePresetDialog()
 void MenuBar::onSavePresetDialogClosed (juce::Component::SafePointer<MenuBar> bar, juce::Component::SafePointer<juce::AlertWindow> dialog,
                                         int result)
 {
-    // Already gone when the plug-in's last instance closed it.
+    // Already gone when its instance was removed.
     if (dialog == nullptr)
         return;
 
@@ -187,7 +187,7 @@ void MenuBar::showRenamePresetDialog (const juce::String& oldName)
 void MenuBar::onRenamePresetDialogClosed (juce::Component::SafePointer<MenuBar> bar, juce::Component::SafePointer<juce::AlertWindow> dialog,
                                           const juce::String& oldName, int result)
 {
-    // Already gone when the plug-in's last instance closed it.
+    // Already gone when its instance was removed.
     if (dialog == nullptr)
         return;
 

@@ -179,8 +179,8 @@ private:
     bool referenceRendererSelected = false;
     bool baselineInstructionSetSelected = false;
 
-    // The last instance to go closes the editors' dialogs that are still open.
-    OpenDialogs::InstanceHold dialogsHold;
+    // The preset dialogs this instance's editors left open close with it.
+    OpenDialogs::InstanceHold dialogsHold { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvanelAudioProcessor)
 };

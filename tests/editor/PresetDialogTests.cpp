@@ -435,14 +435,144 @@ TEST_F (PresetDialogTest, DialogsOutliveTheEditorAndThenDoNothing)
     EXPECT_TRUE (openDialogs().isEmpty());
 }
 
-// The dialogs also outlive their instance while another one lives, but go
-// with the plug-in's last instance, before JUCE inside the plug-in shuts
-// down; an answer already on its way then finds its dialog gone and does
-// nothing.
-TEST_F (PresetDialogTest, DialogsCloseWithTheLastInstance)
+// A second instance of the plug-in with its editor in a window of its own,
+// as a host shows it beside the fixture's.
+class OtherInstance
+{
+public:
+    OtherInstance()
+    {
+        editor.reset (dynamic_cast<SorvanelAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+        editor->setSize (1087, 697);
+        editor->setTopLeftPosition (20, 20);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    ~OtherInstance()
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    MenuBar& bar() { return editor->getMenuBar(); }
+    juce::Button& addCopyButton() { return editor->getMainPanel().getAddCopyButton(); }
+
+    std::unique_ptr<SorvanelAudioProcessor> processor = std::make_unique<SorvanelAudioProcessor>();
+    std::unique_ptr<SorvanelAudioProcessorEditor> editor;
+};
+
+// A click as the window system hands one over, through the window's peer,
+// where JUCE keeps out what a modal dialog blocks.
+void clickThroughWindow (juce::Component& target)
+{
+    auto* peer = target.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto at = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+    const auto send = [peer, at] (juce::ModifierKeys buttons, juce::int64 time)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, time);
+    };
+    const auto now = juce::Time::currentTimeMillis();
+    send (juce::ModifierKeys::leftButtonModifier, now);
+    send (juce::ModifierKeys(), now + 50);
+}
+
+// Every alert window on the desktop, modal or not.
+int alertWindowsOnDesktop()
+{
+    int count = 0;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        count += dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)) != nullptr ? 1 : 0;
+    return count;
+}
+
+// The instance is removed (its editor closed first, as a host does) with one
+// of its preset dialogs open, a name typed where it has a field: the dialog
+// goes at once, acts on no preset, and leaves no modal state behind, so the
+// other instance's editor takes a click at once.
+TEST_F (PresetDialogTest, RemovedInstanceTakesItsDialogAlongAndFreesTheOtherEditor)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> open;
+        const char* title;
+    };
+    const Case cases[] = {
+        { "Save", [this] { typeName (*openSaveDialog(), "Written"); }, "Save Preset" },
+        { "Rename", [this] { typeName (*openRenameDialog ("Pad"), "Moved"); }, "Rename Preset" },
+        { "Delete", [this] { bar().showDeletePresetDialog ("Pad"); }, "Delete Preset?" },
+        { "Overwrite on save", [this] { bar().savePresetWithOverwriteCheck ("Pad"); }, "Overwrite Preset?" },
+        { "Overwrite on rename", [this] { bar().renamePresetWithOverwriteCheck ("Other", "Pad"); }, "Overwrite Preset?" },
+        { "Success", [this] { bar().showMessage (kSuccess, "still here"); }, "Success" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        clearUserData();
+        if (! processor)
+        {
+            processor = std::make_unique<SorvanelAudioProcessor>();
+            openEditor().setSize (1087, 697);
+        }
+        writePreset ("Pad", 10.0f);
+        writePreset ("Other", 20.0f);
+        OtherInstance other;
+
+        c.open();
+        ASSERT_NE (waitForDialog (c.title), nullptr);
+        ASSERT_TRUE (other.addCopyButton().isCurrentlyBlockedByAnotherModalComponent());
+
+        closeEditor();
+        processor.reset();
+
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        EXPECT_EQ (alertWindowsOnDesktop(), 0);
+        deliverPostedCalls();
+        EXPECT_EQ (files().getPresetNames(), juce::StringArray ({ "Other", "Pad" }));
+        juce::ValueTree pad;
+        ASSERT_TRUE (files().loadPreset ("Pad", pad));
+        EXPECT_EQ (static_cast<float> (pad.getChildWithProperty (FullState::idAttribute, "mix").getProperty (FullState::valueAttribute)), 10.0f);
+
+        const auto copiesBefore = other.processor->countActiveCopies();
+        clickThroughWindow (other.addCopyButton());
+        EXPECT_EQ (other.processor->countActiveCopies(), copiesBefore + 1);
+    }
+}
+
+// Only the removed instance's dialogs go: another instance's dialog stays
+// open and still saves when answered.
+TEST_F (PresetDialogTest, RemovedInstanceLeavesTheOtherInstancesDialogsOpen)
+{
+    OtherInstance other;
+    other.bar().showSavePresetDialog();
+    auto* kept = waitForDialog ("Save Preset");
+    ASSERT_NE (kept, nullptr);
+    bar().getSaveButton().triggerClick();
+    ASSERT_TRUE (waitUntil ([] { return openDialogs().size() == 2; }));
+
+    closeEditor();
+    processor.reset();
+
+    ASSERT_EQ (openDialogs().size(), 1);
+    EXPECT_EQ (openDialogs()[0], kept);
+    typeName (*kept, "Kept");
+    ASSERT_TRUE (clickButton (*kept, "Save"));
+    ASSERT_TRUE (waitUntilDialogGone ("Save Preset"));
+    EXPECT_EQ (files().getPresetNames(), juce::StringArray ("Kept"));
+    EXPECT_EQ (other.processor->getCurrentPresetName(), "Kept");
+}
+
+// The last instance goes with its dialogs open, two of them answered but
+// their answers not yet delivered: every dialog goes with it, before JUCE
+// inside the plug-in shuts down, and the answers then find their dialog gone
+// and do nothing.
+TEST_F (PresetDialogTest, DialogsCloseWithTheLastInstanceAlsoWithAnAnswerOnItsWay)
 {
     writePreset ("Pad", 10.0f);
-    auto other = std::make_unique<SorvanelAudioProcessor>();
     auto* save = openSaveDialog();
     ASSERT_NE (save, nullptr);
     auto* rename = openRenameDialog ("Pad");
@@ -452,19 +582,14 @@ TEST_F (PresetDialogTest, DialogsCloseWithTheLastInstance)
     bar().showMessage (kSuccess, "still here");
     ASSERT_NE (waitForDialog (kSuccess), nullptr);
 
-    closeEditor();
-    processor.reset();
-    deliverPostedCalls();
-    EXPECT_EQ (openDialogs().size(), 4);
-
-    // Answered, their callbacks not yet run.
     typeName (*save, "Written");
     ASSERT_TRUE (clickButton (*save, "Save"));
     typeName (*rename, "Moved");
     ASSERT_TRUE (clickButton (*rename, "Rename"));
+    closeEditor();
+    processor.reset();
 
-    other.reset();
-    EXPECT_TRUE (openDialogs().isEmpty());
+    EXPECT_EQ (alertWindowsOnDesktop(), 0);
     deliverPostedCalls();
     EXPECT_EQ (files().getPresetNames(), juce::StringArray ("Pad"));
 }

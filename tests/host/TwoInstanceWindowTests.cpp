@@ -1,5 +1,7 @@
 #include "EditorGeometry.h"
-#include "WindowFixture.h"
+#include "TypingSteps.h"
+
+#include <vector>
 
 namespace sorvanel_host
 {
@@ -12,30 +14,79 @@ namespace
 constexpr int kRightWindowLeft = 800;
 
 constexpr const char* kSaveDialogTitle = "Save Preset";
+constexpr const char* kUserPreset = "Old Take";
 
 enum class Removed
 {
     right,
     left
 };
+
+// The preset dialog the removed instance has open when it goes.
+enum class OpenDialog
+{
+    none,
+    save,
+    rename,
+    remove
+};
+
+struct RemovalCase
+{
+    Removed removed;
+    OpenDialog dialog;
+    bool windowManager;
+};
+
+const char* dialogTitle (OpenDialog dialog)
+{
+    return dialog == OpenDialog::save ? kSaveDialogTitle : dialog == OpenDialog::rename ? "Rename Preset" : "Delete Preset?";
+}
+
+std::vector<RemovalCase> removalCases()
+{
+    std::vector<RemovalCase> cases;
+    for (const auto windowManager : { false, true })
+        for (const auto dialog : { OpenDialog::none, OpenDialog::save, OpenDialog::rename, OpenDialog::remove })
+            for (const auto removed : { Removed::right, Removed::left })
+                cases.push_back ({ removed, dialog, windowManager });
+    return cases;
+}
+
+std::string caseName (const ::testing::TestParamInfo<RemovalCase>& info)
+{
+    const auto& c = info.param;
+    std::string name = c.removed == Removed::right ? "RightOneRemoved" : "LeftOneRemoved";
+    name += c.dialog == OpenDialog::none     ? "_NoDialog"
+          : c.dialog == OpenDialog::save     ? "_SaveOpen"
+          : c.dialog == OpenDialog::rename   ? "_RenameOpen"
+                                             : "_DeleteOpen";
+    return name + (c.windowManager ? "_Openbox" : "_NoWindowManager");
+}
+
+// The case's name in test listings, in place of its bytes.
+void PrintTo (const RemovalCase& c, std::ostream* out)
+{
+    *out << caseName ({ c, 0 });
+}
 } // namespace
 
 // Two instances of the plug-in in one host, both editors open side by side:
 // the fixture's own on the left, a second one on the right. JUCE's VST3 host
 // hands both views the same run loop, as Ardour does.
-class TwoInstanceWindowTest : public WindowTest
+class TwoInstanceWindowTest : public TypingSteps
 {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
+        TypingSteps::SetUp();
         ASSERT_TRUE (right.load()) << right.lastError().toStdString();
     }
 
     void TearDown() override
     {
         right.unload();
-        WindowTest::TearDown();
+        TypingSteps::TearDown();
     }
 
     WindowHarness& left() noexcept { return harness(); }
@@ -88,44 +139,73 @@ protected:
 };
 
 class RemovingOneOfTwoInstancesTest : public TwoInstanceWindowTest,
-                                      public ::testing::WithParamInterface<Removed>
+                                      public ::testing::WithParamInterface<RemovalCase>
 {
 protected:
-    WindowHarness& removed() noexcept { return GetParam() == Removed::right ? right : left(); }
-    WindowHarness& remaining() noexcept { return GetParam() == Removed::right ? left() : right; }
+    WindowHarness& removed() noexcept { return GetParam().removed == Removed::right ? right : left(); }
+    WindowHarness& remaining() noexcept { return GetParam().removed == Removed::right ? left() : right; }
+
+    // Opens the dialog in the instance's editor as a user does: Save on the
+    // menu bar, Rename or Delete in the user preset's submenu, by keys.
+    ::testing::AssertionResult opensDialog (WindowHarness& instance, OpenDialog dialog)
+    {
+        const auto size = instance.editorSize();
+        const auto title = dialogTitle (dialog);
+        if (dialog == OpenDialog::save)
+            return click (instance.toScreen (geometry::saveButton (size.getWidth(), size.getHeight())).getCentre(),
+                          windowTakesFocus (title));
+
+        if (auto opened = openMenu (instance, geometry::presetButton (size.getWidth(), size.getHeight())); ! opened)
+            return opened;
+        // Up lights the last item, the user preset; Right opens its Load,
+        // Rename, Delete, and each Down lights the next.
+        juce::StringArray keys { "Up", "Right", "Down" };
+        if (dialog == OpenDialog::remove)
+            keys.add ("Down");
+        if (auto moved = pressKeys (keys); ! moved)
+            return moved;
+        return key ("Return", windowTakesFocus (title));
+    }
 };
 
-// Removing one instance takes away only its own hold on the shared run
-// loop: the other editor is still served and takes a real click.
-TEST_P (RemovingOneOfTwoInstancesTest, TheOtherEditorStillTakesClicks)
+// One instance's editor closes and the instance goes, with one of its preset
+// dialogs open (a name typed into it) or none. Its dialog goes with it at
+// once, answered by nobody and acting on no preset, and the other editor
+// takes a real click and a typed value right after, with nothing dismissed
+// first: a dialog left behind kept every other editor from taking either,
+// also where the host no longer drew it.
+TEST_P (RemovingOneOfTwoInstancesTest, ItsDialogGoesWithItAndTheOtherEditorTakesClicksAndKeys)
 {
+    const auto& c = GetParam();
+    if (c.windowManager)
+        ASSERT_TRUE (startWindowManager());
+    ASSERT_TRUE (writeUserPreset (kUserPreset));
     ASSERT_TRUE (openBothEditors());
-    remove (removed());
-    EXPECT_TRUE (addsACopy (remaining()));
-}
+    if (c.windowManager)
+        ASSERT_TRUE (clickIntoEditor (removed()));
 
-// The removed instance's Save dialog was open: it stays, answers "Save" by
-// closing without saving anything, and then the other editor takes clicks.
-TEST_P (RemovingOneOfTwoInstancesTest, ItsOpenSaveDialogClosesWithoutSavingAndTheOtherEditorStillTakesClicks)
-{
-    ASSERT_TRUE (openBothEditors());
     const auto presetsBefore = userPresetFiles();
-    ASSERT_TRUE (opensSaveDialog (removed()));
+    if (c.dialog != OpenDialog::none)
+    {
+        ASSERT_TRUE (opensDialog (removed(), c.dialog));
+        if (c.dialog != OpenDialog::remove)
+            ASSERT_TRUE (type ("Left Behind"));
+    }
+
     remove (removed());
 
-    const auto dialog = saveDialog();
-    ASSERT_TRUE (dialog.has_value()) << "the Save dialog went with its instance";
-    SCOPED_TRACE ("the Save dialog stands at " + dialog->toString().toStdString());
-    const auto saveButton = dialog->getPosition() + geometry::dialogButtonCentre (0, dialog->getWidth(), dialog->getHeight()).roundToInt();
-    ASSERT_TRUE (click (saveButton, until ("the Save dialog closes", [] { return ! saveDialog().has_value(); })));
-    EXPECT_TRUE (userPresetFiles() == presetsBefore) << "a dialog of a removed instance saved a preset";
-
+    if (c.dialog != OpenDialog::none)
+    {
+        const juce::String title (dialogTitle (c.dialog));
+        EXPECT_TRUE (waitFor (until ("no \"" + title + "\" window is mapped any more",
+                                     [&] { return ! WindowHarness::shownWindowTitled (title).has_value(); })));
+    }
     EXPECT_TRUE (addsACopy (remaining()));
+    EXPECT_TRUE (typeIntoMixBox (remaining(), "37", "37.00"));
+    EXPECT_TRUE (userPresetFiles() == presetsBefore) << "a dialog of a removed instance acted on the presets";
 }
 
-INSTANTIATE_TEST_SUITE_P (WindowTests, RemovingOneOfTwoInstancesTest, ::testing::Values (Removed::right, Removed::left),
-                          [] (const ::testing::TestParamInfo<Removed>& info)
-                          { return info.param == Removed::right ? "RightOneRemoved" : "LeftOneRemoved"; });
+INSTANTIATE_TEST_SUITE_P (WindowTests, RemovingOneOfTwoInstancesTest, ::testing::ValuesIn (removalCases()), caseName);
 
 // One editor closed, the other instance removed, then the first editor
 // opened again: it is served and takes a real click.

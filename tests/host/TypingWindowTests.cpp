@@ -1,7 +1,4 @@
-#include "EditorGeometry.h"
-#include "ToolProcess.h"
-#include "WindowFixture.h"
-#include "WindowManager.h"
+#include "TypingSteps.h"
 
 #include <vector>
 
@@ -14,7 +11,6 @@ namespace geometry = editor_geometry;
 
 namespace
 {
-constexpr int kMixKnob = 5;
 // "Choir Arc", the fourth factory preset, and "100 %", the third size.
 constexpr int kChoirArcRow = 3;
 constexpr int kSize100Row = 2;
@@ -78,130 +74,13 @@ std::string windowManagerName (const ::testing::TestParamInfo<bool>& info)
 }
 } // namespace
 
-class TypingWindowTest : public WindowTest
+// The menu cases' own steps.
+class TypingWindowTest : public TypingSteps
 {
 protected:
-    int width() { return editorSize().getWidth(); }
-    int height() { return editorSize().getHeight(); }
-
-    ::testing::AssertionResult startWindowManager()
-    {
-        if (windowManager.start ([] { WindowHarness::pump (10); }, kTimeoutMs))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << windowManager.lastError().toStdString();
-    }
-
-    // Whether a window of the plug-in with this title (a menu is "menu") is on
-    // the screen now.
-    bool windowShown (const juce::String& title)
-    {
-        juce::String found, ignored;
-        runTool ({ "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$" }, found, ignored,
-                 [] { WindowHarness::pump (1); });
-        return found.trim().isNotEmpty();
-    }
-
-    Until windowOpens (const juce::String& title)
-    {
-        return until ("\"" + title + "\" opens", [this, title] { return windowShown (title); });
-    }
-
-    // Whether the X server sends typed keys to the plug-in's window with this
-    // title, as it does once the window has taken the focus.
-    bool windowHasFocus (const juce::String& title)
-    {
-        juce::String focused, found, ignored;
-        const auto pump = [] { WindowHarness::pump (1); };
-        if (! runTool ({ "xdotool", "getwindowfocus" }, focused, ignored, pump)
-            || ! runTool ({ "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$" }, found, ignored, pump))
-            return false;
-        return juce::StringArray::fromLines (found.trim()).contains (focused.trim());
-    }
-
-    Until windowTakesFocus (const juce::String& title)
-    {
-        return until ("\"" + title + "\" opens and takes the focus", [this, title] { return windowHasFocus (title); });
-    }
-
-    // Whether the X server sends typed keys to the host's window or the
-    // plug-in's inside it (both at the editor's size).
-    bool editorWindowHasFocus()
-    {
-        juce::String focused, info, ignored;
-        const auto pump = [] { WindowHarness::pump (1); };
-        return runTool ({ "xdotool", "getwindowfocus" }, focused, ignored, pump)
-               && runTool ({ "xwininfo", "-id", focused.trim() }, info, ignored, pump)
-               && info.contains ("Width: " + juce::String (width()) + "\n")
-               && info.contains ("Height: " + juce::String (height()) + "\n");
-    }
-
-    // For a failure message: which window has the keyboard focus (and
-    // whether it is the editor's), whether a menu is still on the screen and
-    // where Mix stands at the host.
-    std::string focusReport()
-    {
-        juce::String focused, info, ignored;
-        const auto pump = [] { WindowHarness::pump (1); };
-        runTool ({ "xdotool", "getwindowfocus" }, focused, ignored, pump);
-        if (focused.trim().isNotEmpty())
-            runTool ({ "xwininfo", "-id", focused.trim() }, info, ignored, pump);
-        juce::String size;
-        for (const auto& line : juce::StringArray::fromLines (info))
-            if (line.trim().startsWith ("Width:") || line.trim().startsWith ("Height:"))
-                size << line.trim() << " ";
-        return (" [focus on window " + focused.trim() + " " + size.trim() + (editorWindowHasFocus() ? " (the editor's)" : " (not the editor's)")
-                + ", a menu " + (windowShown ("menu") ? "is" : "is not") + " shown, the host sees Mix at " + valueText ("mix") + "]")
-            .toStdString();
-    }
-
-    Until windowCloses (const juce::String& title)
-    {
-        return until ("\"" + title + "\" closes", [this, title] { return ! windowShown (title); });
-    }
-
-    // Opens the editor. Under a window manager it then clicks a spot of the
-    // panel that does nothing, as a user who has been working in it, until
-    // its window has the keyboard focus: on a host's window never clicked
-    // before, the window manager can hand the focus to the host's window
-    // after the plug-in's first click opened a menu or a dialog, which then
-    // closes or gets no keys.
-    ::testing::AssertionResult openEditorForTyping (bool underWindowManager)
-    {
-        if (auto opened = openEditor(); ! opened || ! underWindowManager)
-            return opened;
-        const auto panel = geometry::mainPanel (width(), height());
-        return click (screenPoint ({ 0.7f * (float) width(), panel.getY() + 0.04f * panel.getHeight() }),
-                      until ("the editor's window has the focus", [this] { return editorWindowHasFocus(); }));
-    }
-
     juce::Rectangle<float> menuButton (Menu menu)
     {
         return menu == Menu::presets ? geometry::presetButton (width(), height()) : geometry::settingsButton (width(), height());
-    }
-
-    // Clicks a menu bar button until its menu is open. Under a window manager
-    // a menu can close again at once, when the manager hands the focus to
-    // the host's window just as the menu takes it (JUCE closes a menu once
-    // none of the plug-in's windows has the focus); a user clicks again.
-    ::testing::AssertionResult openMenu (juce::Rectangle<float> button)
-    {
-        constexpr int kTries = 3, kWaitMs = 5000;
-        for (int i = 1;; ++i)
-        {
-            if (auto clicked = click (harness().toScreen (button).getCentre()); ! clicked)
-                return clicked;
-            auto opened = waitFor (windowOpens ("menu"), kWaitMs);
-            if (opened || i == kTries)
-                return opened;
-        }
-    }
-
-    ::testing::AssertionResult pressKeys (const juce::StringArray& keys)
-    {
-        for (const auto& k : keys)
-            if (auto pressed = key (k); ! pressed)
-                return pressed;
-        return ::testing::AssertionSuccess();
     }
 
     // Opens the menu, closes it the case's way and waits until the closing
@@ -209,7 +88,7 @@ protected:
     // the one the editor already has, so nothing else moves.
     ::testing::AssertionResult openAndClose (Menu menu, Closing closing)
     {
-        if (auto opened = openMenu (menuButton (menu)); ! opened)
+        if (auto opened = openMenu (harness(), menuButton (menu)); ! opened)
             return opened;
 
         const auto presetPicked = until ("the host sees Choir Arc's values",
@@ -250,47 +129,6 @@ protected:
         }
         return ::testing::AssertionFailure() << "unknown way of closing";
     }
-
-    // Clicks the Mix value box, selects its text, types a value and presses
-    // Return: the host sees the value.
-    ::testing::AssertionResult typeIntoMixBox (const juce::String& text, const juce::String& hostText)
-    {
-        const auto panel = geometry::mainPanel (width(), height());
-        const auto box = screenPoint (geometry::knobValueBoxCentre (geometry::globalKnobCell (kMixKnob, panel)));
-        const auto boxArea = juce::Rectangle<int> (box.x - 30, box.y - 8, 60, 16);
-        const auto shown = screenLook (boxArea);
-
-        if (auto opened = click (box, until ("the value box opens for typing", [&] { return looksDifferent (screenLook (boxArea), shown); }));
-            ! opened)
-            return opened << focusReport();
-        if (auto selected = key ("ctrl+a"); ! selected)
-            return selected;
-        if (auto typed = type (text); ! typed)
-            return typed;
-        auto committed = key ("Return", until ("the host sees Mix at " + hostText, [&] { return valueText ("mix") == hostText; }));
-        if (! committed)
-            committed << focusReport();
-        return committed;
-    }
-
-    // The user preset folder of the run's home, as the plug-in names it.
-    juce::File presetsFolder()
-    {
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-            .getChildFile ("KelbrinAudio/Sorvanel/version_" + harness().plugin().description().version + "/Presets");
-    }
-
-    // The preset files there, sorted, as one text: "A.xml, B.xml".
-    std::string presetFiles()
-    {
-        juce::StringArray names;
-        for (const auto& file : presetsFolder().findChildFiles (juce::File::findFiles, false, "*.xml"))
-            names.add (file.getFileName());
-        names.sort (false);
-        return names.joinIntoString (", ").toStdString();
-    }
-
-    WindowManager windowManager;
 };
 
 //==============================================================================
@@ -315,7 +153,7 @@ TEST_P (TypingAfterMenuTest, TypedValueReachesTheHost)
     if (c.menu != Menu::none)
         ASSERT_TRUE (openAndClose (c.menu, c.closing));
 
-    ASSERT_TRUE (typeIntoMixBox ("37", "37.00"));
+    ASSERT_TRUE (typeIntoMixBox (harness(), "37", "37.00"));
     EXPECT_EQ (valueText ("voice1_active"), "On");
     EXPECT_EQ (valueText ("voice2_active"), "On");
 }
@@ -385,11 +223,10 @@ TEST_P (PresetDialogTypingTest, SaveTakesANameTypedAtOnce)
 // name field focused: a name typed at once renames the preset.
 TEST_P (PresetDialogTypingTest, RenameTakesANameTypedAtOnce)
 {
-    ASSERT_TRUE (presetsFolder().createDirectory());
-    ASSERT_TRUE (presetsFolder().getChildFile ("Old Take.xml").replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PARAMETERS/>\r\n"));
+    ASSERT_TRUE (writeUserPreset ("Old Take"));
     ASSERT_TRUE (openEditorForTyping (GetParam()));
 
-    ASSERT_TRUE (openMenu (geometry::presetButton (width(), height())));
+    ASSERT_TRUE (openMenu (harness(), geometry::presetButton (width(), height())));
     // Up lights the last item, the user preset; Right opens its Load, Rename, Delete.
     ASSERT_TRUE (pressKeys ({ "Up", "Right", "Down" }));
     ASSERT_TRUE (key ("Return", windowTakesFocus ("Rename Preset")));
