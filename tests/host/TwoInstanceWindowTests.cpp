@@ -16,6 +16,13 @@ constexpr int kRightWindowLeft = 800;
 constexpr const char* kSaveDialogTitle = "Save Preset";
 constexpr const char* kUserPreset = "Old Take";
 
+// Under Wine with no window manager, X has no window focused to ask about.
+#if JUCE_WINDOWS
+constexpr bool kDialogsTakeXFocus = false;
+#else
+constexpr bool kDialogsTakeXFocus = true;
+#endif
+
 enum class Removed
 {
     right,
@@ -57,10 +64,9 @@ std::string caseName (const ::testing::TestParamInfo<RemovalCase>& info)
 {
     const auto& c = info.param;
     std::string name = c.removed == Removed::right ? "RightOneRemoved" : "LeftOneRemoved";
-    name += c.dialog == OpenDialog::none     ? "_NoDialog"
-          : c.dialog == OpenDialog::save     ? "_SaveOpen"
-          : c.dialog == OpenDialog::rename   ? "_RenameOpen"
-                                             : "_DeleteOpen";
+    // In the order of OpenDialog.
+    constexpr const char* dialogs[] = { "_NoDialog", "_SaveOpen", "_RenameOpen", "_DeleteOpen" };
+    name += dialogs[static_cast<int> (c.dialog)];
     return name + (c.windowManager ? "_Openbox" : "_NoWindowManager");
 }
 
@@ -147,16 +153,17 @@ protected:
 
     // Opens the dialog in the instance's editor as a user does: Save on the
     // menu bar, Rename or Delete in the user preset's submenu, by keys.
+    // Where X's focus can be asked about, the dialog also takes it.
     ::testing::AssertionResult opensDialog (WindowHarness& instance, OpenDialog dialog)
     {
         const auto size = instance.editorSize();
         const auto title = dialogTitle (dialog);
+        const auto opened = kDialogsTakeXFocus ? windowTakesFocus (title) : windowOpens (title);
         if (dialog == OpenDialog::save)
-            return click (instance.toScreen (geometry::saveButton (size.getWidth(), size.getHeight())).getCentre(),
-                          windowTakesFocus (title));
+            return click (instance.toScreen (geometry::saveButton (size.getWidth(), size.getHeight())).getCentre(), opened);
 
-        if (auto opened = openMenu (instance, geometry::presetButton (size.getWidth(), size.getHeight())); ! opened)
-            return opened;
+        if (auto menu = openMenu (instance, geometry::presetButton (size.getWidth(), size.getHeight())); ! menu)
+            return menu;
         // Up lights the last item, the user preset; Right opens its Load,
         // Rename, Delete, and each Down lights the next.
         juce::StringArray keys { "Up", "Right", "Down" };
@@ -164,7 +171,7 @@ protected:
             keys.add ("Down");
         if (auto moved = pressKeys (keys); ! moved)
             return moved;
-        return key ("Return", windowTakesFocus (title));
+        return key ("Return", opened);
     }
 };
 
@@ -188,7 +195,7 @@ TEST_P (RemovingOneOfTwoInstancesTest, ItsDialogGoesWithItAndTheOtherEditorTakes
     if (c.dialog != OpenDialog::none)
     {
         ASSERT_TRUE (opensDialog (removed(), c.dialog));
-        if (c.dialog != OpenDialog::remove)
+        if (c.dialog != OpenDialog::remove && kDialogsTakeXFocus)
             ASSERT_TRUE (type ("Left Behind"));
     }
 
