@@ -2,14 +2,20 @@
 
 namespace editortest
 {
-juce::Array<juce::AlertWindow*> openDialogs()
+juce::Array<juce::AlertWindow*> alertWindowsOnDesktop()
 {
-    juce::Array<juce::AlertWindow*> dialogs;
+    juce::Array<juce::AlertWindow*> windows;
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* dialog = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-            if (dialog->isCurrentlyModal (false))
-                dialogs.add (dialog);
+        if (auto* window = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+            windows.add (window);
+    return windows;
+}
+
+juce::Array<juce::AlertWindow*> openDialogs()
+{
+    auto dialogs = alertWindowsOnDesktop();
+    dialogs.removeIf ([] (juce::AlertWindow* dialog) { return ! dialog->isCurrentlyModal (false); });
     return dialogs;
 }
 

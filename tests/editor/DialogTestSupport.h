@@ -4,7 +4,10 @@
 
 namespace editortest
 {
-// The alert windows open on the desktop, oldest first.
+// Every alert window on the desktop, modal or not, oldest first.
+juce::Array<juce::AlertWindow*> alertWindowsOnDesktop();
+
+// The alert windows open on the desktop (modal), oldest first.
 juce::Array<juce::AlertWindow*> openDialogs();
 
 // Waits until an alert window with this title is open; null if none came.

@@ -479,16 +479,6 @@ void clickThroughWindow (juce::Component& target)
     send (juce::ModifierKeys(), now + 50);
 }
 
-// Every alert window on the desktop, modal or not.
-int alertWindowsOnDesktop()
-{
-    int count = 0;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        count += dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)) != nullptr ? 1 : 0;
-    return count;
-}
-
 // The instance is removed (its editor closed first, as a host does) with one
 // of its preset dialogs open, a name typed where it has a field: the dialog
 // goes at once, acts on no preset, and leaves no modal state behind, so the
@@ -530,7 +520,7 @@ TEST_F (PresetDialogTest, RemovedInstanceTakesItsDialogAlongAndFreesTheOtherEdit
         processor.reset();
 
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
-        EXPECT_EQ (alertWindowsOnDesktop(), 0);
+        EXPECT_TRUE (alertWindowsOnDesktop().isEmpty());
         deliverPostedCalls();
         EXPECT_EQ (files().getPresetNames(), juce::StringArray ({ "Other", "Pad" }));
         juce::ValueTree pad;
@@ -589,7 +579,7 @@ TEST_F (PresetDialogTest, DialogsCloseWithTheLastInstanceAlsoWithAnAnswerOnItsWa
     closeEditor();
     processor.reset();
 
-    EXPECT_EQ (alertWindowsOnDesktop(), 0);
+    EXPECT_TRUE (alertWindowsOnDesktop().isEmpty());
     deliverPostedCalls();
     EXPECT_EQ (files().getPresetNames(), juce::StringArray ("Pad"));
 }

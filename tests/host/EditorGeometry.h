@@ -75,17 +75,6 @@ inline juce::Rectangle<float> settingsButton (int editorWidth, int editorHeight)
     return { roundHalfAway (0.9f * (float) editorWidth), std::trunc ((h - (float) (0.8 * (double) h)) * 0.5f), side, side };
 }
 
-// The centre of button `index` (0 the left, confirming one) of a dialog with
-// two buttons, in the dialog's own coordinates: each 0.3 of its width, 0.03
-// apart around the middle, from 0.72 to 0.9 of its height.
-inline juce::Point<float> dialogButtonCentre (int index, int dialogWidth, int dialogHeight)
-{
-    const auto w = (float) dialogWidth;
-    const auto buttonWidth = 0.3f * w;
-    const auto left = index == 0 ? 0.5f * w - buttonWidth - 0.015f * w : 0.5f * w + 0.015f * w;
-    return { left + 0.5f * buttonWidth, 0.81f * (float) dialogHeight };
-}
-
 // A point on row `index` (0 the first item) of a menu bar menu that opens
 // just below `button`: a 2-pixel border, the section header one and a half
 // rows high, then rows of 0.33 of the bar's height.

@@ -13,7 +13,6 @@ namespace
 // menu bar buttons, inside the 1920-pixel screen.
 constexpr int kRightWindowLeft = 800;
 
-constexpr const char* kSaveDialogTitle = "Save Preset";
 constexpr const char* kUserPreset = "Old Take";
 
 // Under Wine with no window manager, X has no window focused to ask about.
@@ -47,7 +46,7 @@ struct RemovalCase
 
 const char* dialogTitle (OpenDialog dialog)
 {
-    return dialog == OpenDialog::save ? kSaveDialogTitle : dialog == OpenDialog::rename ? "Rename Preset" : "Delete Preset?";
+    return dialog == OpenDialog::save ? "Save Preset" : dialog == OpenDialog::rename ? "Rename Preset" : "Delete Preset?";
 }
 
 std::vector<RemovalCase> removalCases()
@@ -124,33 +123,6 @@ protected:
                              [&] { return instance.valueText ("voice3_active") == "On"; }));
     }
 
-    ::testing::AssertionResult opensSaveDialog (WindowHarness& instance)
-    {
-        const auto size = instance.editorSize();
-        return click (instance.toScreen (geometry::saveButton (size.getWidth(), size.getHeight())).getCentre(),
-                      until ("the Save Preset dialog shows", [] { return saveDialog().has_value(); }));
-    }
-
-    static std::optional<juce::Rectangle<int>> saveDialog() { return WindowHarness::shownWindowTitled (kSaveDialogTitle); }
-
-    // The user preset files in the home folder (a private one under run-on-xvfb.sh).
-    static juce::Array<juce::File> userPresetFiles()
-    {
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-            .getChildFile ("KelbrinAudio")
-            .findChildFiles (juce::File::findFiles, true, "*.xml");
-    }
-
-    WindowHarness right { { kRightWindowLeft, WindowHarness::kWindowTop } };
-};
-
-class RemovingOneOfTwoInstancesTest : public TwoInstanceWindowTest,
-                                      public ::testing::WithParamInterface<RemovalCase>
-{
-protected:
-    WindowHarness& removed() noexcept { return GetParam().removed == Removed::right ? right : left(); }
-    WindowHarness& remaining() noexcept { return GetParam().removed == Removed::right ? left() : right; }
-
     // Opens the dialog in the instance's editor as a user does: Save on the
     // menu bar, Rename or Delete in the user preset's submenu, by keys.
     // Where X's focus can be asked about, the dialog also takes it.
@@ -173,6 +145,25 @@ protected:
             return moved;
         return key ("Return", opened);
     }
+
+    // The user preset files in the home folder (a private one under run-on-xvfb.sh).
+    static juce::Array<juce::File> userPresetFiles()
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+            .getChildFile ("KelbrinAudio")
+            .findChildFiles (juce::File::findFiles, true, "*.xml");
+    }
+
+    WindowHarness right { { kRightWindowLeft, WindowHarness::kWindowTop } };
+};
+
+class RemovingOneOfTwoInstancesTest : public TwoInstanceWindowTest,
+                                      public ::testing::WithParamInterface<RemovalCase>
+{
+protected:
+    WindowHarness& removed() noexcept { return GetParam().removed == Removed::right ? right : left(); }
+    WindowHarness& remaining() noexcept { return GetParam().removed == Removed::right ? left() : right; }
+
 };
 
 // One instance's editor closes and the instance goes, with one of its preset
@@ -202,11 +193,7 @@ TEST_P (RemovingOneOfTwoInstancesTest, ItsDialogGoesWithItAndTheOtherEditorTakes
     remove (removed());
 
     if (c.dialog != OpenDialog::none)
-    {
-        const juce::String title (dialogTitle (c.dialog));
-        EXPECT_TRUE (waitFor (until ("no \"" + title + "\" window is mapped any more",
-                                     [&] { return ! WindowHarness::shownWindowTitled (title).has_value(); })));
-    }
+        EXPECT_TRUE (waitFor (windowCloses (dialogTitle (c.dialog))));
     EXPECT_TRUE (addsACopy (remaining()));
     EXPECT_TRUE (typeIntoMixBox (remaining(), "37", "37.00"));
     EXPECT_TRUE (userPresetFiles() == presetsBefore) << "a dialog of a removed instance acted on the presets";
@@ -233,11 +220,11 @@ TEST_F (TwoInstanceWindowTest, RemovingTheLastInstanceTakesItsOpenSaveDialogAlon
 {
     ASSERT_TRUE (openBothEditors());
     const auto presetsBefore = userPresetFiles();
-    ASSERT_TRUE (opensSaveDialog (right));
+    ASSERT_TRUE (opensDialog (right, OpenDialog::save));
     remove (left());
     remove (right);
 
-    EXPECT_TRUE (waitFor (until ("the Save dialog is gone", [] { return ! saveDialog().has_value(); })));
+    EXPECT_TRUE (waitFor (windowCloses (dialogTitle (OpenDialog::save))));
     EXPECT_TRUE (userPresetFiles() == presetsBefore);
 
     ASSERT_TRUE (left().load()) << left().lastError().toStdString();

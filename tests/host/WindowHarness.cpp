@@ -151,34 +151,6 @@ juce::Rectangle<int> WindowHarness::toScreen (juce::Rectangle<float> area) const
     return area.getSmallestIntegerContainer() + windowTopLeft;
 }
 
-std::optional<juce::Rectangle<int>> WindowHarness::shownWindowTitled (const juce::String& title)
-{
-    // The tree names windows the way the plug-in titles them (UTF-8), which
-    // xwininfo's own -name does not match.
-    juce::String tree, info, ignored;
-    if (! runTool ({ "xwininfo", "-root", "-tree" }, tree, ignored, [] { pump (5); }))
-        return std::nullopt;
-
-    for (const auto& line : juce::StringArray::fromLines (tree))
-    {
-        const auto text = line.trimStart();
-        if (! text.startsWith ("0x") || ! text.contains ("\"" + title + "\":"))
-            continue;
-
-        const auto id = text.upToFirstOccurrenceOf (" ", false, false);
-        if (! runTool ({ "xwininfo", "-id", id }, info, ignored, [] { pump (5); }) || ! info.contains ("Map State: IsViewable"))
-            continue;
-
-        const auto field = [&info] (const char* name)
-        {
-            return info.fromFirstOccurrenceOf (name, false, false).upToFirstOccurrenceOf ("\n", false, false).trim().getIntValue();
-        };
-        return juce::Rectangle<int> (field ("Absolute upper-left X:"), field ("Absolute upper-left Y:"), field ("Width:"),
-                                     field ("Height:"));
-    }
-    return std::nullopt;
-}
-
 // The plug-in draws into its own X window, the innermost one in the host's
 // window at the editor's size (the host's XEmbed socket holds it). It is
 // there to be clicked once X reports it viewable.

@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace sorvanel_host
 {
@@ -62,10 +61,6 @@ public:
     // nearest pixel; likewise a rectangle.
     juce::Point<int> toScreen (juce::Point<float> editorPoint) const;
     juce::Rectangle<int> toScreen (juce::Rectangle<float> editorArea) const;
-
-    // Where a viewable top-level window with this title (a dialog's, say)
-    // stands on the screen; nothing while there is none.
-    static std::optional<juce::Rectangle<int>> shownWindowTitled (const juce::String& title);
 
     //==========================================================================
     XDoTool& input() noexcept { return xdo; }
